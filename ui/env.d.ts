@@ -2,5 +2,5 @@
 
 /** Version from package.json, injected at build time. */
 declare const __APP_VERSION__: string;
-/** Build day (yyyy-MM-dd, UTC), injected at build time. */
+/** Release date (yyyy-MM-dd), injected at build time. */
 declare const __BUILD_DATE__: string;

@@ -9,13 +9,16 @@ const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), 
   version: string;
 };
 
+const releaseDate = "2026-06-26";
+
 export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
   plugins: [react(), tailwindcss()],
   define: {
     __APP_VERSION__: JSON.stringify(pkg.version),
-    __BUILD_DATE__: JSON.stringify(new Date().toISOString().slice(0, 10)),
+    // The release date shown in the About dialog; a release build may set it explicitly.
+    __BUILD_DATE__: JSON.stringify(process.env.KESTRANE_BUILD_DATE ?? releaseDate),
   },
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
@@ -27,5 +30,9 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "e2e/**"],
     setupFiles: ["./test-setup.ts"],
+    // `npx vitest bench --run` runs the benchmarks of ../bench.
+    benchmark: { include: ["../bench/**/*.bench.ts"] },
   },
+  // Only under Vitest may modules be loaded from outside ui/ (the benchmarks).
+  server: process.env.VITEST ? { fs: { allow: [".."] } } : undefined,
 });

@@ -1,0 +1,284 @@
+import { describe, expect, it } from "vitest";
+import {
+  computeAnalysis,
+  computeCp,
+  computeCpk,
+  computeNominalGap,
+  computeRowMetrics,
+  effectiveTargetCpk,
+  fallbackVerdict,
+  fitClearance,
+  fitNominalOffset,
+  floatSigma,
+  rowAlignment,
+  rowOrder,
+  rowSign,
+  rowVariance,
+  worstCaseContribution,
+  type Analysis,
+} from "./engine";
+import {
+  defaultSpecification,
+  normalizeChainRow,
+  seedChainRows,
+  type ChainRow,
+  type Specification,
+} from "./records";
+
+const linear = (fields: Partial<ChainRow> = {}): ChainRow =>
+  ({ ...normalizeChainRow({ itemType: "linear" }), ...fields }) as ChainRow;
+const fit = (fields: Partial<ChainRow> = {}): ChainRow =>
+  ({
+    ...normalizeChainRow({ itemType: "shaft-hole" }),
+    holeNominal: 3.4,
+    holeTolerance: 0.05,
+    shaftNominal: 3,
+    shaftTolerance: 0.05,
+    ...fields,
+  }) as ChainRow;
+const spec = (fields: Partial<Specification> = {}): Specification => ({
+  ...defaultSpecification,
+  ...fields,
+});
+const analyse = (chainRows: readonly ChainRow[], fields: Partial<Specification> = {}): Analysis =>
+  computeAnalysis({ specification: spec(fields), chainRows });
+
+describe("the seed chain", () => {
+  const rows = seedChainRows();
+  const result = analyse(rows);
+
+  it("gives the reference figures", () => {
+    expect(result.nominalGap).toBeCloseTo(-0.3, 12);
+    expect(result.mean).toBe(result.nominalGap);
+    expect(result.worstCaseTolerance).toBeCloseTo(0.3, 12);
+    expect(result.rssTolerance).toBeCloseTo(0.1344355, 7);
+    expect(result.sigmaTotal).toBe(result.rssTolerance);
+    expect(result.cp).toBeCloseTo(2.4795, 4);
+    expect(result.cpk).toBeCloseTo(1.7357, 4);
+    expect(result.targetCpk).toBe(1.5);
+    expect(result.analysisOutcome).toBe("OK");
+    expect([
+      result.gasketCompressionMinPct,
+      result.gasketCompressionMidPct,
+      result.gasketCompressionMaxPct,
+    ]).toEqual(["NA", "NA", "NA"]);
+  });
+
+  it("gives each row's variance and standard deviation by id", () => {
+    const expected = [(0.2 / 3) ** 2, (0.05 / 3) ** 2, 2 * (0.025 / 3) ** 2 + (0.4 / 3.48) ** 2];
+    expect([...result.rowMetrics.keys()]).toEqual(rows.map((row) => row.id));
+    rows.forEach((row, index) => {
+      const metrics = result.rowMetrics.get(row.id)!;
+      expect(metrics.variance).toBeCloseTo(expected[index], 12);
+      expect(metrics.stdDeviation).toBeCloseTo(Math.sqrt(expected[index]), 12);
+    });
+  });
+
+  const variants: [string, Partial<Specification>, number | "NA", number, string][] = [
+    ["only the upper limit", { lowerLimit: "NA" }, "NA", 1.3 / (3 * 0.1344355), "OK"],
+    ["only the lower limit", { upperLimit: "NA" }, "NA", 0.7 / (3 * 0.1344355), "OK"],
+    ["a target above the Cpk", { targetCpk: 2 }, 2.4795, 1.7357, "NOT OK"],
+    ["limits the wrong way round", { lowerLimit: 1, upperLimit: -1 }, -2.4795, -3.2234, "NOT OK"],
+  ];
+  it.each(variants)("with %s", (_name, fields, cp, cpk, outcome) => {
+    const changed = analyse(rows, fields);
+    if (cp === "NA") expect(changed.cp).toBe("NA");
+    else expect(changed.cp).toBeCloseTo(cp, 4);
+    expect(changed.cpk).toBeCloseTo(cpk, 4);
+    expect(changed.analysisOutcome).toBe(outcome);
+  });
+
+  it("gives NA for everything with both limits open", () => {
+    const open = analyse(rows, { lowerLimit: "NA", upperLimit: "NA" });
+    expect([open.cp, open.cpk, open.analysisOutcome]).toEqual(["NA", "NA", "NA"]);
+  });
+
+  it("falls back to the worst-case condition when a Cp of 0 makes σ infinite", () => {
+    const broken = [{ ...rows[0], cp: 0 }, rows[1], rows[2]];
+    const result = analyse(broken);
+    expect(result.rssTolerance).toBe(Infinity);
+    expect([result.cp, result.cpk, result.analysisOutcome]).toEqual(["NA", "NA", "OK"]);
+    expect(analyse(broken, { upperLimit: -0.7 }).analysisOutcome).toBe("NOT OK");
+  });
+});
+
+describe("fit rows", () => {
+  it.each([
+    // alignment, nominal offset, floating σ
+    ["left", 0.2, 0],
+    ["right", -0.2, 0],
+    [undefined, -0.2, 0],
+    ["center", 0, 0.4 / 3.48],
+  ] as const)("alignment %j → offset %j, floating σ %j", (shaftHoleAlign, offset, sigma) => {
+    const row = fit({ shaftHoleAlign });
+    expect(rowAlignment(row)).toBe(shaftHoleAlign ?? "right");
+    expect(fitNominalOffset(row)).toBeCloseTo(offset, 12);
+    expect(floatSigma(row)).toBeCloseTo(sigma, 12);
+    expect(analyse([row]).nominalGap).toBeCloseTo(offset, 12);
+    expect(worstCaseContribution(row)).toBeCloseTo(0.05, 12);
+  });
+
+  it("adds no floating spread when the shaft is not smaller than the hole", () => {
+    const tight = fit({ shaftHoleAlign: "center", holeNominal: 3, shaftNominal: 3.1 });
+    expect(fitClearance(tight)).toBe(0);
+    expect(floatSigma(tight)).toBe(0);
+    expect(rowVariance(tight)).toBeCloseTo(2 * (0.025 / 3) ** 2, 15);
+  });
+
+  it("ignores the direction and contributes nothing without both nominals", () => {
+    expect(fitNominalOffset(fit({ shaftHoleAlign: "left", direction: -1 }))).toBeCloseTo(0.2, 12);
+    expect(rowSign(fit({ direction: -1 }))).toBe(1);
+    for (const row of [fit({ holeNominal: null }), fit({ shaftNominal: null })]) {
+      expect([worstCaseContribution(row), rowVariance(row), fitNominalOffset(row)]).toEqual([
+        0, 0, 0,
+      ]);
+    }
+  });
+
+  it("weighs hole and shaft Cp separately", () => {
+    const row = fit({ holeTolerance: 0.06, holeCp: 2, shaftTolerance: -0.03, shaftCp: null });
+    expect(rowVariance(row)).toBeCloseTo((0.03 / 6) ** 2 + (0.015 / 3) ** 2, 15);
+    expect(worstCaseContribution(row)).toBeCloseTo(0.045, 15);
+  });
+
+  it("rowOrder reads only an exact shaft-first", () => {
+    expect(rowOrder({ shaftHoleOrder: "shaft-first" })).toBe("shaft-first");
+    expect(rowOrder({})).toBe("hole-first");
+  });
+});
+
+describe("linear rows", () => {
+  it.each([
+    // row, sign, nominal contribution, worst case, variance
+    [{ nominalDim: 5, dimTolerance: 0.3 }, 1, 5, 0.3, 0.01],
+    [{ nominalDim: 5, dimTolerance: -0.3, direction: -1 }, -1, -5, 0.3, 0.01],
+    [{ nominalDim: 5, dimTolerance: 0.3, direction: 0 }, 1, 5, 0.3, 0.01],
+    [{ nominalDim: 5, dimTolerance: 0.3, cp: 2 }, 1, 5, 0.3, 0.0025],
+    [{ nominalDim: 5, dimTolerance: 0.3, cp: -2 }, 1, 5, 0.3, 0.0025],
+    [{ nominalDim: 5, dimTolerance: 0.3, cp: null }, 1, 5, 0.3, 0.01],
+    [{ nominalDim: 5, dimTolerance: null }, 1, 5, 0, 0],
+    [{ nominalDim: null, dimTolerance: 0.3 }, 1, 0, 0, 0],
+    [{ nominalDim: 5, dimTolerance: 0, cp: 0 }, 1, 5, 0, 0],
+  ])("%j → sign %j, μ %j, WC %j, variance %j", (fields, sign, mean, worstCase, variance) => {
+    const row = linear(fields);
+    expect(rowSign(row)).toBe(sign);
+    expect(computeNominalGap([row])).toBeCloseTo(mean, 12);
+    expect(worstCaseContribution(row)).toBeCloseTo(worstCase, 12);
+    expect(rowVariance(row)).toBeCloseTo(variance, 12);
+  });
+
+  it("gives an infinite variance for a Cp of 0 with a tolerance", () => {
+    expect(rowVariance(linear({ nominalDim: 1, dimTolerance: 0.1, cp: 0 }))).toBe(Infinity);
+  });
+});
+
+describe("capability and verdict", () => {
+  it("a chain without rows falls back to the worst-case verdict", () => {
+    const result = analyse([]);
+    expect(result).toMatchObject({
+      worstCaseTolerance: 0,
+      rssTolerance: 0,
+      nominalGap: 0,
+      cp: "NA",
+      cpk: "NA",
+      analysisOutcome: "OK",
+      rowMetrics: new Map(),
+    });
+  });
+
+  it("a Cpk equal to the target is OK", () => {
+    const result = analyse([linear({ nominalDim: 0, dimTolerance: 3 })], {
+      lowerLimit: -4.5,
+      upperLimit: 4.5,
+    });
+    expect(result.cpk).toBe(1.5);
+    expect(result.analysisOutcome).toBe("OK");
+  });
+
+  it.each([
+    [null, 1.5],
+    [0, 1.5],
+    [-1, 1.5],
+    [NaN, 1.5],
+    [Infinity, 1.5],
+    [1.33, 1.33],
+  ])("target %j is used as %j", (targetCpk, used) => {
+    expect(effectiveTargetCpk(targetCpk)).toBe(used);
+    expect(analyse(seedChainRows(), { targetCpk }).targetCpk).toBe(used);
+  });
+
+  it.each([
+    [-1, 1, 0, "NA"],
+    [-1, 1, Infinity, "NA"],
+    [-1, 1, -0.1, "NA"],
+    ["NA", 1, 0.1, "NA"],
+    [-1, 1, 0.1, 2 / 0.6],
+  ] as const)("Cp of limits %j..%j with σ %j is %j", (lower, upper, sigma, cp) => {
+    const actual = computeCp(lower, upper, sigma);
+    if (cp === "NA") expect(actual).toBe("NA");
+    else expect(actual).toBeCloseTo(cp, 12);
+  });
+
+  it.each([
+    ["NA", "NA", 0, 0.1, "NA"],
+    [-1, "NA", 0, 0.1, 1 / 0.3],
+    ["NA", 1, 0.5, 0.1, 0.5 / 0.3],
+    [-1, 1, 0.5, 0.1, 0.5 / 0.3],
+    [-1, 1, 0, 0, "NA"],
+  ] as const)("Cpk of %j..%j at μ %j, σ %j is %j", (lower, upper, mean, sigma, cpk) => {
+    const actual = computeCpk(lower, upper, mean, sigma);
+    if (cpk === "NA") expect(actual).toBe("NA");
+    else expect(actual).toBeCloseTo(cpk, 12);
+  });
+
+  it.each([
+    ["NA", "NA", 0, 0, "NA"],
+    [-1, 1, 1.2, 0.2, "OK"],
+    [-1, 1, 1.2, 0.1, "NOT OK"],
+    [-1, 1, -1.3, 0.3, "OK"],
+    [-1, 1, -1.3, 0.2, "NOT OK"],
+    ["NA", 1, -100, 0, "OK"],
+    [-1, "NA", 100, 0, "OK"],
+    [-1, "NA", -2, 0.5, "NOT OK"],
+  ] as const)("fallback for %j..%j at μ %j, WC %j is %s", (lower, upper, mean, wc, verdict) => {
+    expect(fallbackVerdict(lower, upper, mean, wc)).toBe(verdict);
+  });
+});
+
+describe("gasket compression", () => {
+  // One row gives μ = 4 and WC = 0.1.
+  const rows = [linear({ nominalDim: 4, dimTolerance: 0.1 })];
+
+  it("gives the compression at the largest, nominal and smallest gap", () => {
+    const result = analyse(rows, { objectiveType: "gasket-compression", gasketNominalGap: 5 });
+    expect(result.gasketCompressionMinPct).toBeCloseTo(18, 10);
+    expect(result.gasketCompressionMidPct).toBeCloseTo(20, 10);
+    expect(result.gasketCompressionMaxPct).toBeCloseTo(22, 10);
+  });
+
+  it.each([
+    ["a thickness of 0", { objectiveType: "gasket-compression" as const, gasketNominalGap: 0 }],
+    ["no thickness", { objectiveType: "gasket-compression" as const, gasketNominalGap: null }],
+    ["limits mode", { gasketNominalGap: 5 }],
+  ])("gives NA with %s", (_name, fields) => {
+    const result = analyse(rows, fields);
+    expect([
+      result.gasketCompressionMinPct,
+      result.gasketCompressionMidPct,
+      result.gasketCompressionMaxPct,
+    ]).toEqual(["NA", "NA", "NA"]);
+  });
+});
+
+describe("row metrics", () => {
+  it("keeps the later of two rows with one id", () => {
+    const metrics = computeRowMetrics([
+      linear({ id: "same", nominalDim: 1, dimTolerance: 0.3 }),
+      linear({ id: "same", nominalDim: 1, dimTolerance: 0.6 }),
+      linear({ id: "__proto__", nominalDim: 1, dimTolerance: 0.3 }),
+    ]);
+    expect(metrics.get("same")?.variance).toBeCloseTo(0.04, 12);
+    expect([...metrics.keys()]).toEqual(["same", "__proto__"]);
+    expect(metrics.get("__proto__")?.stdDeviation).toBeCloseTo(0.1, 12);
+  });
+});
