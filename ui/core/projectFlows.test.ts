@@ -1,0 +1,267 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost, type FakeHost } from "./fakeHost";
+import {
+  directSaveFailedPrefix,
+  lastPathComponent,
+  openFailedPrefix,
+  openProjectFile,
+  saveFailedPrefix,
+  saveProjectFile,
+  saveProjectFileAs,
+} from "./projectFlows";
+import { createProject, type Project } from "./records";
+
+const filters = [{ name: "Kestrane Project", extensions: ["kestrane.json", "json"] }];
+const utf8 = (text: string) => new TextEncoder().encode(text);
+
+let host: FakeHost;
+let project: Project;
+
+beforeEach(() => {
+  host = installFakeHost();
+  project = createProject("Bracket", true, "en-US");
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+function saveDialogOptions() {
+  return host
+    .callsOf("plugin:dialog|save")
+    .map((call) => (call.args as { options: unknown }).options);
+}
+
+describe("openProjectFile", () => {
+  it("asks for one file and returns its path with the parsed project", async () => {
+    host.openAnswer = "/home/u/a.kestrane.json";
+    host.files.set(
+      "/home/u/a.kestrane.json",
+      utf8(`\uFEFF{"projectName":"Gehäuse","chains":[{}]}`),
+    );
+    const opened = await openProjectFile("en-US");
+    expect(host.callsOf("plugin:dialog|open")[0].args).toEqual({
+      options: { multiple: false, title: "Open Project", filters },
+    });
+    expect(opened?.path).toBe("/home/u/a.kestrane.json");
+    expect(opened?.project.projectName).toBe("Gehäuse");
+    expect(opened?.project.chains).toHaveLength(1);
+  });
+
+  it("uses the Chinese dialog title in Chinese", async () => {
+    await openProjectFile("zh-CN");
+    const options = (host.callsOf("plugin:dialog|open")[0].args as { options: { title: string } })
+      .options;
+    expect(options.title).toBe("打开项目");
+  });
+
+  it("ends with nothing and reads nothing when the dialog is cancelled", async () => {
+    host.openAnswer = null;
+    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    expect(host.callsOf("plugin:fs|read_text_file")).toHaveLength(0);
+    expect(console.error).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["a list at the top level", utf8("[1,2]"), "无效的项目文件格式"],
+    ["an object without chains", utf8(`{"chains":{}}`), "无效的项目文件格式"],
+    ["text that is not JSON", utf8("{nope"), "JSON"],
+  ])("logs and ends with nothing for %s", async (_label, bytes, fragment) => {
+    host.openAnswer = "/home/u/bad.json";
+    host.files.set("/home/u/bad.json", bytes);
+    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    expect(console.error).toHaveBeenCalledWith(openFailedPrefix, expect.anything());
+    const logged = vi.mocked(console.error).mock.calls[0][1] as Error;
+    expect(String(logged.message)).toContain(fragment);
+  });
+
+  it("logs a refused read with the host's text", async () => {
+    host.openAnswer = "/etc/shadow";
+    host.forbidden.add("/etc/shadow");
+    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    expect(console.error).toHaveBeenCalledWith(openFailedPrefix, "forbidden path: /etc/shadow");
+  });
+});
+
+describe("saveProjectFile", () => {
+  it("writes the remembered path without asking", async () => {
+    const outcome = await saveProjectFile("/home/u/p.kestrane.json", project, "en-US");
+    expect(outcome).toEqual({ status: "saved", path: "/home/u/p.kestrane.json" });
+    expect(host.callsOf("plugin:dialog|save")).toHaveLength(0);
+    const text = host.text("/home/u/p.kestrane.json") ?? "";
+    expect(text.split("\n").slice(0, 2)).toEqual(["{", '  "version": 6,']);
+    expect(JSON.parse(text).projectName).toBe("Bracket");
+  });
+
+  it("falls back to the dialog proposing the remembered path when that write fails", async () => {
+    host.forbidden.add("/mnt/x/p.kestrane.json");
+    host.saveAnswer = "/home/u/q.kestrane.json";
+    const outcome = await saveProjectFile("/mnt/x/p.kestrane.json", project, "en-US");
+    expect(console.warn).toHaveBeenCalledWith(
+      directSaveFailedPrefix,
+      "forbidden path: /mnt/x/p.kestrane.json",
+    );
+    expect(saveDialogOptions()).toEqual([
+      { title: "Save Project", filters, defaultPath: "/mnt/x/p.kestrane.json" },
+    ]);
+    expect(outcome).toEqual({ status: "saved", path: "/home/u/q.kestrane.json" });
+    expect(host.text("/home/u/q.kestrane.json")).toContain('"Bracket"');
+  });
+
+  it("ends as cancelled, silently, when that dialog is closed", async () => {
+    host.forbidden.add("/mnt/x/p.kestrane.json");
+    host.saveAnswer = null;
+    const outcome = await saveProjectFile("/mnt/x/p.kestrane.json", project, "en-US");
+    expect(outcome).toEqual({ status: "cancelled" });
+    expect(console.error).not.toHaveBeenCalled();
+  });
+
+  it("without a remembered path proposes the project name unchanged, slash included", async () => {
+    host.saveAnswer = null;
+    await saveProjectFile(null, { ...project, projectName: "A/B " }, "en-US");
+    await saveProjectFile(null, { ...project, projectName: "" }, "zh-CN");
+    expect(saveDialogOptions()).toEqual([
+      { title: "Save Project", filters, defaultPath: "A/B .kestrane.json" },
+      {
+        title: "保存项目",
+        filters: [{ name: "Kestrane 项目", extensions: ["kestrane.json", "json"] }],
+        defaultPath: "未命名项目.kestrane.json",
+      },
+    ]);
+  });
+
+  it.each([
+    [
+      "the dialog fails",
+      (h: FakeHost) => {
+        h.saveAnswer = () => {
+          throw "dialog broke";
+        };
+      },
+      "dialog broke",
+    ],
+    [
+      "the chosen path cannot be written",
+      (h: FakeHost) => {
+        h.saveAnswer = "/root/p.kestrane.json";
+        h.forbidden.add("/root/p.kestrane.json");
+      },
+      "forbidden path: /root/p.kestrane.json",
+    ],
+  ])("ends as failed and logs when %s", async (_label, arrange, text) => {
+    arrange(host);
+    const outcome = await saveProjectFile(null, project, "en-US");
+    expect(outcome).toEqual({ status: "failed", error: text });
+    expect(console.error).toHaveBeenCalledWith(saveFailedPrefix, text);
+  });
+
+  it("fixes the text before the dialog opens", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    try {
+      vi.setSystemTime(new Date("2030-01-02T03:04:05.006Z"));
+      let release: (path: string) => void = () => {};
+      host.saveAnswer = new Promise<string>((resolve) => (release = resolve));
+      const pending = saveProjectFile(null, project, "en-US");
+      vi.setSystemTime(new Date("2031-01-01T00:00:00.000Z"));
+      release("/home/u/late.kestrane.json");
+      await pending;
+      const written = JSON.parse(host.text("/home/u/late.kestrane.json") ?? "");
+      expect(written.updatedAt).toBe("2030-01-02T03:04:05.006Z");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("saveProjectFileAs", () => {
+  it("always proposes the file name only, with the save-as title", async () => {
+    host.saveAnswer = "/home/u/copy.kestrane.json";
+    const outcome = await saveProjectFileAs(project, "en-US");
+    expect(saveDialogOptions()).toEqual([
+      { title: "Save As", filters, defaultPath: "Bracket.kestrane.json" },
+    ]);
+    expect(outcome).toEqual({ status: "saved", path: "/home/u/copy.kestrane.json" });
+  });
+
+  it("ends as cancelled when the dialog is closed and writes nothing", async () => {
+    await expect(saveProjectFileAs(project, "en-US")).resolves.toEqual({ status: "cancelled" });
+    expect(host.callsOf("plugin:fs|write_text_file")).toHaveLength(0);
+  });
+});
+
+describe("without the desktop host", () => {
+  let downloads: { name: string; blob: Blob }[];
+
+  beforeEach(() => {
+    vi.unstubAllGlobals();
+    downloads = [];
+    const blobs = new Map<string, Blob>();
+    vi.stubGlobal("URL", {
+      ...URL,
+      createObjectURL: (blob: Blob) => {
+        const url = `blob:${blobs.size}`;
+        blobs.set(url, blob);
+        return url;
+      },
+      revokeObjectURL: () => {},
+    });
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (
+      this: HTMLAnchorElement,
+    ) {
+      downloads.push({ name: this.download, blob: blobs.get(this.getAttribute("href") ?? "")! });
+    });
+  });
+
+  it.each([
+    ["the remembered path's last component", "/home/u/Gear.kestrane.json", "Gear.kestrane.json"],
+    ["a Windows path's last component", "C:\\Users\\u\\Gear.kestrane.json", "Gear.kestrane.json"],
+    ["the default name without a path", null, "Bracket.kestrane.json"],
+  ])("save offers a download named after %s", async (_label, remembered, name) => {
+    const outcome = await saveProjectFile(remembered, project, "en-US");
+    expect(outcome).toEqual({ status: "saved", path: name });
+    expect(downloads.map((d) => d.name)).toEqual([name]);
+    expect(downloads[0].blob.type).toBe("application/json");
+  });
+
+  it("save-as always names the download after the project", async () => {
+    const outcome = await saveProjectFileAs(project, "en-US");
+    expect(outcome).toEqual({ status: "saved", path: "Bracket.kestrane.json" });
+  });
+
+  it("open reads the file picked in the browser and returns it without a path", async () => {
+    vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(function (
+      this: HTMLInputElement,
+    ) {
+      expect(this.accept).toBe(".json,application/json");
+      const file = new File([utf8(`\uFEFF{"projectName":"项目","chains":[{}]}`)], "p.json");
+      Object.defineProperty(this, "files", { value: [file] });
+      this.dispatchEvent(new Event("change"));
+    });
+    const opened = await openProjectFile("en-US");
+    expect(opened?.path).toBeNull();
+    expect(opened?.project.projectName).toBe("项目");
+  });
+
+  it("open ends with nothing when the picker is closed", async () => {
+    vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(function (
+      this: HTMLInputElement,
+    ) {
+      this.dispatchEvent(new Event("cancel"));
+    });
+    await expect(openProjectFile("en-US")).resolves.toBeNull();
+  });
+});
+
+describe("lastPathComponent", () => {
+  it.each([
+    ["/a/b/c.json", "c.json"],
+    ["C:\\x\\y.json", "y.json"],
+    ["plain.json", "plain.json"],
+    ["/a/dir/", ""],
+  ])("%s → %s", (path, expected) => {
+    expect(lastPathComponent(path)).toBe(expected);
+  });
+});

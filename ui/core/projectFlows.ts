@@ -1,0 +1,214 @@
+/**
+ * The open, save and save-as flows of the File menu. Inside the desktop host they use the
+ * native dialogs and the file service; in a plain browser the file picker and a download.
+ * The flows keep no state: the remembered file path is the caller's (the store's).
+ */
+import { isByteBuffer, isDesktopHost } from "./invoke";
+import {
+  decodeUtf8,
+  openFileDialog,
+  readTextFile,
+  saveFileDialog,
+  writeTextFile,
+} from "./nativeServices";
+import {
+  defaultProjectFileName,
+  parseProject,
+  projectDialogOptions,
+  serializeProject,
+} from "./projectFile";
+import type { Project } from "./records";
+
+/** The dialog kinds that ask for a path to write. */
+export type SaveDialogKind = "save" | "save-as";
+
+/** How a save ended. `path` is the path written to (in a browser: the download's name). */
+export type SaveOutcome =
+  | { readonly status: "saved"; readonly path: string }
+  | { readonly status: "cancelled" }
+  | { readonly status: "failed"; readonly error: unknown };
+
+/** An opened project and the path it came from (null when opened without the host). */
+export interface OpenedProject {
+  readonly path: string | null;
+  readonly project: Project;
+}
+
+export const openFailedPrefix = "打开项目失败:";
+export const directSaveFailedPrefix = "直接保存失败，改用另存为对话框:";
+export const saveFailedPrefix = "保存项目失败:";
+
+/** What the browser's file picker accepts. */
+export const browserOpenAccept = ".json,application/json";
+/** The media type of a project offered as a download. */
+export const projectMediaType = "application/json";
+
+const cancelled: SaveOutcome = Object.freeze({ status: "cancelled" });
+
+function saved(path: string): SaveOutcome {
+  return { status: "saved", path };
+}
+
+/**
+ * Asks for the path to write with the save dialog of `kind`, proposing `proposedPath` or, when
+ * there is none, the project's default file name. Null when the dialog was cancelled; errors of
+ * the dialog service pass through.
+ */
+export function chooseSavePath(
+  project: Project,
+  locale: string,
+  kind: SaveDialogKind,
+  proposedPath?: string | null,
+): Promise<string | null> {
+  const { title, filters } = projectDialogOptions(locale, kind);
+  const defaultPath = proposedPath ? proposedPath : defaultProjectFileName(project, locale);
+  return saveFileDialog({ title, filters, defaultPath });
+}
+
+/** Writes the project text to `path` as UTF-8, replacing the file. */
+export function writeProjectText(path: string, text: string): Promise<void> {
+  return writeTextFile(path, text);
+}
+
+/**
+ * Lets the user pick a project file and reads it. Null when nothing was opened: a cancelled
+ * dialog, or any failure (logged to the console; the caller's project stays as it was).
+ */
+export async function openProjectFile(locale: string): Promise<OpenedProject | null> {
+  try {
+    if (!isDesktopHost()) {
+      const text = await pickBrowserFile();
+      return text === null ? null : { path: null, project: parseProject(text) };
+    }
+    const { title, filters } = projectDialogOptions(locale, "open");
+    const path = await openFileDialog({ title, filters, multiple: false });
+    if (path === null) return null;
+    const project = parseProject(await readTextFile(path));
+    return { path, project };
+  } catch (error) {
+    console.error(openFailedPrefix, error);
+    return null;
+  }
+}
+
+/**
+ * Saves the project: to the remembered path when there is one, else (or when that write fails)
+ * to a path chosen in the save dialog, which proposes the remembered path or the default name.
+ * The text is fixed before any dialog opens, so a later edit is not in this file.
+ */
+export async function saveProjectFile(
+  rememberedPath: string | null,
+  project: Project,
+  locale: string,
+): Promise<SaveOutcome> {
+  try {
+    const text = serializeProject(project);
+    if (!isDesktopHost()) {
+      const remembered = rememberedPath ? lastPathComponent(rememberedPath) : "";
+      return offerDownload(text, remembered || defaultProjectFileName(project, locale));
+    }
+    if (rememberedPath) {
+      try {
+        await writeProjectText(rememberedPath, text);
+        return saved(rememberedPath);
+      } catch (error) {
+        console.warn(directSaveFailedPrefix, error);
+      }
+    }
+    return await saveThroughDialog(project, locale, "save", rememberedPath, text);
+  } catch (error) {
+    console.error(saveFailedPrefix, error);
+    return { status: "failed", error };
+  }
+}
+
+/** Saves the project under a path chosen in the save-as dialog, which proposes the file name. */
+export async function saveProjectFileAs(project: Project, locale: string): Promise<SaveOutcome> {
+  try {
+    const text = serializeProject(project);
+    if (!isDesktopHost()) return offerDownload(text, defaultProjectFileName(project, locale));
+    return await saveThroughDialog(project, locale, "save-as", null, text);
+  } catch (error) {
+    console.error(saveFailedPrefix, error);
+    return { status: "failed", error };
+  }
+}
+
+async function saveThroughDialog(
+  project: Project,
+  locale: string,
+  kind: SaveDialogKind,
+  proposedPath: string | null,
+  text: string,
+): Promise<SaveOutcome> {
+  const path = await chooseSavePath(project, locale, kind, proposedPath);
+  if (path === null) return cancelled;
+  await writeProjectText(path, text);
+  return saved(path);
+}
+
+/** The last component of a path, split at "/" or "\". */
+export function lastPathComponent(path: string): string {
+  const parts = path.split(/[/\\]/);
+  return parts[parts.length - 1];
+}
+
+/** Offers `text` as a download named `fileName`; ends as saved with that name. */
+function offerDownload(text: string, fileName: string): SaveOutcome {
+  const url = URL.createObjectURL(new Blob([text], { type: projectMediaType }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = fileName;
+  link.style.display = "none";
+  document.body.append(link);
+  try {
+    link.click();
+  } finally {
+    link.remove();
+    // The browser has taken the download over once the click has been handled.
+    setTimeout(() => URL.revokeObjectURL(url), 0);
+  }
+  return saved(fileName);
+}
+
+/**
+ * Shows the browser's file picker for one project file and reads it as UTF-8 text; null when
+ * the user closed the picker without a choice.
+ */
+function pickBrowserFile(): Promise<string | null> {
+  return new Promise<string | null>((resolve, reject) => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = browserOpenAccept;
+    input.style.display = "none";
+    const finish = () => input.remove();
+    input.addEventListener("change", () => {
+      const file = input.files?.[0];
+      finish();
+      if (!file) {
+        resolve(null);
+        return;
+      }
+      readBlobText(file).then(resolve, reject);
+    });
+    input.addEventListener("cancel", () => {
+      finish();
+      resolve(null);
+    });
+    document.body.append(input);
+    input.click();
+  });
+}
+
+/** A file's bytes as UTF-8: a leading byte-order mark is skipped, bad bytes become U+FFFD. */
+function readBlobText(file: Blob): Promise<string> {
+  return new Promise<string>((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const bytes = reader.result;
+      resolve(isByteBuffer(bytes) ? decodeUtf8(bytes) : String(bytes ?? ""));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));
+    reader.readAsArrayBuffer(file);
+  });
+}

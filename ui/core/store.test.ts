@@ -1,0 +1,541 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { computeAnalysis } from "./engine";
+import { deferred, installFakeHost, MemoryStorage, type FakeHost } from "./fakeHost";
+import { createChain, createProject, seedChainRows, type Project } from "./records";
+import { createAppStore, storageKey, type AppStoreHook } from "./store";
+
+let storage: MemoryStorage;
+let host: FakeHost;
+
+function newStore(): AppStoreHook {
+  return createAppStore({ storage: () => storage });
+}
+
+function entry(): { state: Record<string, unknown>; version: number } {
+  return JSON.parse(storage.getItem(storageKey) ?? "null");
+}
+
+function storeEntry(state: unknown, version: unknown = 0) {
+  storage.setItem(storageKey, JSON.stringify({ state, version }));
+}
+
+function threeChainProject(): Project {
+  const base = createProject("Three", true, "en-US");
+  return { ...base, chains: [base.chains[0], createChain("2"), createChain("3")] };
+}
+
+beforeEach(() => {
+  storage = new MemoryStorage();
+  host = installFakeHost();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe("first start", () => {
+  it("starts with a seeded untitled English project, all panels visible, nothing written", () => {
+    const store = newStore();
+    const state = store.getState();
+    expect(state.project.projectName).toBe("Untitled Project");
+    expect(state.project.chains).toHaveLength(1);
+    expect(state.project.chains[0].header.interfaceId).toBe("1");
+    expect(state.activeChainId).toBe(state.project.chains[0].id);
+    expect(state.chainRows.map((row) => row.description)).toEqual(
+      seedChainRows("en-US").map((row) => row.description),
+    );
+    expect(state.analysis).toEqual(computeAnalysis(state));
+    expect(state).toMatchObject({
+      locale: "en-US",
+      projectFilePath: null,
+      isDirty: false,
+      activeView: "explorer",
+      activeHelpTopic: "user-guide",
+      sidebarVisible: true,
+      previewOpen: true,
+      bottomPanelOpen: true,
+      headerDialogOpen: false,
+      projectSettingsOpen: false,
+      layoutBeforeHelp: null,
+      layoutResetNonce: 0,
+    });
+    expect(storage.getItem(storageKey)).toBeNull();
+    expect(store.isRestored()).toBe(true);
+    const listener = vi.fn();
+    store.onRestored(listener);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("editing the active chain", () => {
+  it("changes row, chain, updatedAt, analysis and dirty flag in one update, and the entry", () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2030-05-06T07:08:09.010Z"));
+    const store = newStore();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    const before = store.getState();
+    const rowId = before.chainRows[0].id;
+    store.getState().updateChainRow(rowId, { nominalDim: 9 });
+
+    const after = store.getState();
+    expect(listener).toHaveBeenCalledTimes(1);
+    expect(after.chainRows[0].nominalDim).toBe(9);
+    expect(after.chainRows[1]).toBe(before.chainRows[1]);
+    expect(after.project.chains[0].chainRows).toBe(after.chainRows);
+    expect(after.project.updatedAt).toBe("2030-05-06T07:08:09.010Z");
+    expect(after.analysis.nominalGap).toBeCloseTo(9 - 8.3, 12);
+    expect(after.isDirty).toBe(true);
+
+    const text = storage.getItem(storageKey) ?? "";
+    expect(text.startsWith('{"state":{"project":{"version":6,')).toBe(true);
+    expect(text.endsWith(',"version":0}')).toBe(true);
+    expect(Object.keys(entry().state)).toEqual([
+      "project",
+      "activeChainId",
+      "locale",
+      "projectFilePath",
+      "previewOpen",
+      "sidebarVisible",
+      "bottomPanelOpen",
+      "activeView",
+      "activeHelpTopic",
+    ]);
+    const stored = entry().state.project as Project;
+    expect(stored.chains[0].chainRows[0].nominalDim).toBe(9);
+  });
+
+  it("writes the entry as the compact JSON of the stored fields after every kind of update", () => {
+    const store = newStore();
+    const expected = () => {
+      const s = store.getState();
+      return JSON.stringify({
+        state: {
+          project: s.project,
+          activeChainId: s.activeChainId,
+          locale: s.locale,
+          projectFilePath: s.projectFilePath,
+          previewOpen: s.previewOpen,
+          sidebarVisible: s.sidebarVisible,
+          bottomPanelOpen: s.bottomPanelOpen,
+          activeView: s.activeView,
+          activeHelpTopic: s.activeHelpTopic,
+        },
+        version: 0,
+      });
+    };
+    const steps: (() => void)[] = [
+      () => store.getState().updateChainRow(store.getState().chainRows[2].id, { holeNominal: 4 }),
+      () => store.getState().addToleranceChain(),
+      () => store.getState().addChainRow(),
+      () => store.getState().selectChain(store.getState().project.chains[0].id),
+      () => store.getState().setSpecification({ lowerLimit: "NA", targetCpk: null }),
+      () => store.getState().togglePreview(),
+      () => store.getState().setLocale("zh-CN"),
+    ];
+    for (const step of steps) {
+      step();
+      expect(storage.getItem(storageKey)).toBe(expected());
+    }
+  });
+
+  it("lays header and specification patches over the working copy", () => {
+    const store = newStore();
+    store.getState().setHeader({ notes: "n" });
+    store.getState().setSpecification({ upperLimit: "NA" });
+    const state = store.getState();
+    expect(state.header.notes).toBe("n");
+    expect(state.header.interfaceId).toBe("1");
+    expect(state.specification.upperLimit).toBe("NA");
+    expect(state.specification.lowerLimit).toBe(-1);
+    expect(state.project.chains[0].specification).toBe(state.specification);
+    expect(state.analysis.cp).toBe("NA");
+  });
+
+  it("reorders: equal positions change nothing; otherwise rows are renumbered", () => {
+    const store = newStore();
+    const [a, b, c] = store.getState().chainRows.map((row) => row.id);
+    const before = store.getState();
+    store.getState().reorderChainRows(1, 1);
+    expect(store.getState()).toBe(before);
+    expect(storage.getItem(storageKey)).toBeNull();
+
+    store.getState().reorderChainRows(0, 2);
+    expect(store.getState().chainRows.map((row) => [row.id, row.no])).toEqual([
+      [b, 1],
+      [c, 2],
+      [a, 3],
+    ]);
+    expect(store.getState().isDirty).toBe(true);
+    store.getState().reorderChainRows(0, -1);
+    expect(store.getState().chainRows.map((row) => row.id)).toEqual([c, a, b]);
+  });
+
+  it("numbers an added row after the row count, so a delete can leave two equal numbers", () => {
+    const store = newStore();
+    store.getState().removeChainRow(store.getState().chainRows[1].id);
+    store.getState().addChainRow();
+    const rows = store.getState().chainRows;
+    expect(rows.map((row) => row.no)).toEqual([1, 3, 3]);
+    expect(rows[2]).toMatchObject({ itemType: "linear", direction: 1, cp: 1, nominalDim: null });
+    expect("shaftHoleAlign" in rows[2]).toBe(false);
+  });
+
+  it("ignores row actions for an id no row has", () => {
+    const store = newStore();
+    const before = store.getState();
+    store.getState().updateChainRow("missing", { nominalDim: 1 });
+    store.getState().removeChainRow("missing");
+    expect(store.getState()).toBe(before);
+  });
+});
+
+describe("chains and projects", () => {
+  it("never removes the last chain; removing the active one of three selects the first left", () => {
+    const store = newStore();
+    const only = store.getState().activeChainId;
+    store.getState().removeToleranceChain(only);
+    expect(store.getState().project.chains).toHaveLength(1);
+
+    store.getState().addToleranceChain();
+    store.getState().addToleranceChain();
+    const ids = store.getState().project.chains.map((chain) => chain.id);
+    expect(store.getState().project.chains.map((c) => c.header.interfaceId)).toEqual([
+      "1",
+      "2",
+      "3",
+    ]);
+    expect(store.getState().activeChainId).toBe(ids[2]);
+    expect(store.getState().chainRows).toEqual([]);
+
+    store.getState().selectChain(ids[1]);
+    store.getState().removeToleranceChain(ids[1]);
+    expect(store.getState().activeChainId).toBe(ids[0]);
+    expect(store.getState().project.chains.map((c) => c.id)).toEqual([ids[0], ids[2]]);
+    store.getState().addToleranceChain();
+    expect(store.getState().header.interfaceId).toBe("3");
+  });
+
+  it("keeps the active chain when another is removed", () => {
+    const store = newStore();
+    store.getState().loadProject(null, threeChainProject());
+    const ids = store.getState().project.chains.map((chain) => chain.id);
+    store.getState().selectChain(ids[2]);
+    store.getState().removeToleranceChain(ids[0]);
+    expect(store.getState().activeChainId).toBe(ids[2]);
+  });
+
+  it("selecting commits the edits, and an unknown id changes nothing at all", () => {
+    const store = newStore();
+    store.getState().loadProject(null, threeChainProject());
+    const [first, second] = store.getState().project.chains.map((chain) => chain.id);
+    store.getState().setHeader({ notes: "edited" });
+    store.getState().selectChain(second);
+    expect(store.getState().header.interfaceId).toBe("2");
+    store.getState().selectChain(first);
+    expect(store.getState().header.notes).toBe("edited");
+
+    const before = store.getState();
+    const entryBefore = storage.getItem(storageKey);
+    store.getState().selectChain("no-such-chain");
+    expect(store.getState()).toBe(before);
+    expect(storage.getItem(storageKey)).toBe(entryBefore);
+  });
+
+  it("names a project, setting updatedAt and the dirty flag but keeping the working copy", () => {
+    const store = newStore();
+    const before = store.getState();
+    store.getState().setProjectName("  Gear ");
+    const after = store.getState();
+    expect(after.project.projectName).toBe("  Gear ");
+    expect(after.isDirty).toBe(true);
+    expect(after.chainRows).toBe(before.chainRows);
+    expect(after.analysis).toBe(before.analysis);
+  });
+
+  it("creates a new project in Chinese and asks for a path at the next save", async () => {
+    const store = newStore();
+    store.getState().loadProject("/home/u/old.kestrane.json", threeChainProject());
+    store.getState().setLocale("zh-CN");
+    store.getState().newProject("   ");
+    const state = store.getState();
+    expect(state.project.projectName).toBe("未命名项目");
+    expect(state.chainRows.map((row) => row.description)).toEqual(
+      seedChainRows("zh-CN").map((row) => row.description),
+    );
+    expect(state.projectFilePath).toBeNull();
+    expect(state.isDirty).toBe(true);
+
+    host.saveAnswer = null;
+    await expect(store.getState().saveProject()).resolves.toEqual({ status: "cancelled" });
+    expect(host.callsOf("plugin:dialog|save")[0].args).toMatchObject({
+      options: { title: "保存项目", defaultPath: "未命名项目.kestrane.json" },
+    });
+  });
+
+  it("loads a project with its path and a clean flag; one without chains is ignored", () => {
+    const store = newStore();
+    store.getState().setProjectName("dirty");
+    const before = store.getState();
+    store.getState().loadProject("/x.json", { ...threeChainProject(), chains: [] });
+    expect(store.getState()).toBe(before);
+
+    const project = threeChainProject();
+    store.getState().loadProject("/home/u/three.kestrane.json", project);
+    const state = store.getState();
+    expect(state.project).toBe(project);
+    expect(state.activeChainId).toBe(project.chains[0].id);
+    expect(state.projectFilePath).toBe("/home/u/three.kestrane.json");
+    expect(state.isDirty).toBe(false);
+  });
+});
+
+describe("saving", () => {
+  function loaded(path: string | null) {
+    const store = newStore();
+    store.getState().loadProject(path, createProject("Gear", true, "en-US"));
+    store.getState().updateChainRow(store.getState().chainRows[0].id, { nominalDim: 42 });
+    return store;
+  }
+
+  it("writes to the remembered path, then clears the dirty flag", async () => {
+    const store = loaded("/home/u/gear.kestrane.json");
+    const outcome = await store.getState().saveProject();
+    expect(outcome).toEqual({ status: "saved", path: "/home/u/gear.kestrane.json" });
+    expect(host.callsOf("plugin:dialog|save")).toHaveLength(0);
+    const written = JSON.parse(host.text("/home/u/gear.kestrane.json") ?? "") as Project;
+    expect(written.chains[0].chainRows[0].nominalDim).toBe(42);
+    expect(store.getState().isDirty).toBe(false);
+    expect(store.getState().project.chains[0].chainRows[0].nominalDim).toBe(42);
+    expect(entry().state.projectFilePath).toBe("/home/u/gear.kestrane.json");
+  });
+
+  it("takes over the path chosen after a failed remembered write", async () => {
+    const store = loaded("/mnt/gone/gear.kestrane.json");
+    host.forbidden.add("/mnt/gone/gear.kestrane.json");
+    host.saveAnswer = "/home/u/gear.kestrane.json";
+    await store.getState().saveProject();
+    expect(host.callsOf("plugin:dialog|save")[0].args).toMatchObject({
+      options: { defaultPath: "/mnt/gone/gear.kestrane.json" },
+    });
+    expect(store.getState().projectFilePath).toBe("/home/u/gear.kestrane.json");
+    expect(store.getState().isDirty).toBe(false);
+  });
+
+  it.each([
+    ["cancelled", () => null],
+    [
+      "failed",
+      () => {
+        throw "dialog broke";
+      },
+    ],
+  ])("changes nothing when the save ends %s", async (status, dialog) => {
+    const store = loaded(null);
+    host.saveAnswer = dialog;
+    const before = store.getState();
+    const outcome = await store.getState().saveProject();
+    expect(outcome.status).toBe(status);
+    expect(store.getState()).toBe(before);
+  });
+
+  it("save as proposes the file name only, also with a remembered path", async () => {
+    const store = loaded("/home/u/gear.kestrane.json");
+    host.saveAnswer = "/home/u/gear-2.kestrane.json";
+    await store.getState().saveProjectAs();
+    expect(host.callsOf("plugin:dialog|save")[0].args).toMatchObject({
+      options: { title: "Save As", defaultPath: "Gear.kestrane.json" },
+    });
+    expect(store.getState().projectFilePath).toBe("/home/u/gear-2.kestrane.json");
+  });
+
+  it("keeps an edit made while the save waits, and stays dirty", async () => {
+    const store = loaded(null);
+    const dialog = deferred<string | null>();
+    host.saveAnswer = dialog.promise;
+    const pending = store.getState().saveProject();
+    store.getState().updateChainRow(store.getState().chainRows[1].id, { nominalDim: 7 });
+    dialog.resolve("/home/u/gear.kestrane.json");
+    await expect(pending).resolves.toEqual({ status: "saved", path: "/home/u/gear.kestrane.json" });
+
+    const written = JSON.parse(host.text("/home/u/gear.kestrane.json") ?? "") as Project;
+    expect(written.chains[0].chainRows[1].nominalDim).toBe(8.3);
+    const state = store.getState();
+    expect(state.project.chains[0].chainRows[1].nominalDim).toBe(7);
+    expect(state.chainRows[1].nominalDim).toBe(7);
+    expect(state.projectFilePath).toBe("/home/u/gear.kestrane.json");
+    expect(state.isDirty).toBe(true);
+    const stored = entry().state.project as Project;
+    expect(stored.chains[0].chainRows[1].nominalDim).toBe(7);
+  });
+
+  it("does not give the saved file's path to a project created while the save waited", async () => {
+    const store = loaded(null);
+    const dialog = deferred<string | null>();
+    host.saveAnswer = dialog.promise;
+    const pending = store.getState().saveProject();
+    store.getState().newProject("Other");
+    dialog.resolve("/home/u/gear.kestrane.json");
+    await pending;
+    expect(store.getState().project.projectName).toBe("Other");
+    expect(store.getState().projectFilePath).toBeNull();
+    expect(store.getState().isDirty).toBe(true);
+  });
+});
+
+describe("view state", () => {
+  it("remembers the layout around the help view", () => {
+    const store = newStore();
+    store.getState().setPreviewOpen(false);
+    store.getState().setActiveView("help");
+    expect(store.getState()).toMatchObject({
+      activeView: "help",
+      sidebarVisible: false,
+      previewOpen: false,
+      layoutBeforeHelp: { sidebarVisible: true, previewOpen: false },
+    });
+    store.getState().setActiveHelpTopic("formulas");
+    expect(store.getState().activeHelpTopic).toBe("formulas");
+    expect(store.getState().layoutBeforeHelp).toEqual({ sidebarVisible: true, previewOpen: false });
+    store.getState().setActiveView("explorer");
+    expect(store.getState()).toMatchObject({
+      activeView: "explorer",
+      sidebarVisible: true,
+      previewOpen: false,
+      layoutBeforeHelp: null,
+    });
+  });
+
+  it("after a restart in the help view, going back leaves both panels hidden", () => {
+    newStore().getState().setActiveHelpTopic("formulas");
+    const restarted = newStore();
+    expect(restarted.getState()).toMatchObject({ activeView: "help", layoutBeforeHelp: null });
+    restarted.getState().setActiveView("explorer");
+    expect(restarted.getState()).toMatchObject({ sidebarVisible: false, previewOpen: false });
+  });
+
+  it("resets the layout and raises the counter", () => {
+    const store = newStore();
+    store.getState().toggleSidebar();
+    store.getState().toggleBottomPanel();
+    store.getState().setActiveView("help");
+    store.getState().resetLayout();
+    expect(store.getState()).toMatchObject({
+      activeView: "explorer",
+      layoutBeforeHelp: null,
+      sidebarVisible: true,
+      previewOpen: true,
+      bottomPanelOpen: true,
+      layoutResetNonce: 1,
+    });
+  });
+});
+
+describe("restore", () => {
+  it("restores a stored entry, with the first chain when the active one is gone", () => {
+    const project = threeChainProject();
+    storeEntry({
+      project,
+      activeChainId: "vanished",
+      locale: "zh-CN",
+      projectFilePath: "/home/u/three.kestrane.json",
+      previewOpen: false,
+      sidebarVisible: null,
+      activeView: "explorer",
+    });
+    const text = storage.getItem(storageKey);
+    const state = newStore().getState();
+    expect(state.project.chains.map((c) => c.id)).toEqual(project.chains.map((c) => c.id));
+    expect(state.activeChainId).toBe(project.chains[0].id);
+    expect(state.chainRows.map((row) => row.id)).toEqual(
+      project.chains[0].chainRows.map((row) => row.id),
+    );
+    expect(state.analysis).toEqual(computeAnalysis(project.chains[0]));
+    expect(state).toMatchObject({
+      locale: "zh-CN",
+      projectFilePath: "/home/u/three.kestrane.json",
+      isDirty: false,
+      previewOpen: false,
+      sidebarVisible: true,
+      bottomPanelOpen: true,
+      activeHelpTopic: "user-guide",
+    });
+    expect(storage.getItem(storageKey)).toBe(text);
+  });
+
+  it("restores with the dirty flag cleared", () => {
+    const store = newStore();
+    store.getState().setProjectName("Edited");
+    expect(entry().state.project).toMatchObject({ projectName: "Edited" });
+    const restarted = newStore().getState();
+    expect(restarted.project.projectName).toBe("Edited");
+    expect(restarted.isDirty).toBe(false);
+  });
+
+  it("builds a seeded project in the stored language when the entry has none", () => {
+    storeEntry({ project: null, locale: "zh-CN" });
+    const state = newStore().getState();
+    expect(state.locale).toBe("zh-CN");
+    expect(state.project.projectName).toBe("未命名项目");
+    expect(state.chainRows[0].description).toBe(seedChainRows("zh-CN")[0].description);
+  });
+
+  it.each([
+    ["text that is not JSON", () => storage.setItem(storageKey, "{not json")],
+    ["a list", () => storage.setItem(storageKey, "[1]")],
+    ["an object without state", () => storage.setItem(storageKey, '{"version":0}')],
+    ["another version", () => storeEntry({ project: threeChainProject(), locale: "zh-CN" }, 3)],
+    ["chains that are not a list", () => storeEntry({ project: { chains: {} }, locale: "zh-CN" })],
+    ["a null chain", () => storeEntry({ project: { chains: [null] }, locale: "zh-CN" })],
+    ["no chain at all", () => storeEntry({ project: { chains: [] }, locale: "zh-CN" })],
+    ["a project that is a number", () => storeEntry({ project: 5, locale: "zh-CN" })],
+  ])("starts from the created state on %s", (_label, arrange) => {
+    arrange();
+    const store = newStore();
+    expect(store.getState()).toMatchObject({
+      locale: "en-US",
+      isDirty: false,
+      projectFilePath: null,
+    });
+    expect(store.getState().project.projectName).toBe("Untitled Project");
+    expect(store.isRestored()).toBe(true);
+  });
+
+  it("fills a stored project's missing name and times instead of failing later", () => {
+    storeEntry({ project: { chains: [{}] }, locale: "en-US" });
+    const project = newStore().getState().project;
+    expect(project.projectName).toBe("Untitled Project");
+    expect(typeof project.createdAt).toBe("string");
+    expect(project.version).toBe(6);
+  });
+});
+
+describe("storage failures", () => {
+  it("works without any local storage, warning at each update", () => {
+    const store = createAppStore({
+      storage: () => {
+        throw new DOMException("denied", "SecurityError");
+      },
+    });
+    expect(store.isRestored()).toBe(true);
+    store.getState().setProjectName("No storage");
+    store.getState().togglePreview();
+    expect(store.getState().project.projectName).toBe("No storage");
+    expect(console.warn).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the change in memory and the entry's old text when a write is refused", () => {
+    const store = newStore();
+    store.getState().setProjectName("First");
+    const text = storage.getItem(storageKey);
+    storage.refuseWrites = true;
+    expect(() => store.getState().setProjectName("Second")).not.toThrow();
+    expect(store.getState().project.projectName).toBe("Second");
+    expect(storage.getItem(storageKey)).toBe(text);
+    expect(console.error).toHaveBeenCalled();
+  });
+});
