@@ -6,7 +6,7 @@ SHELL := /bin/bash
 UI := ui
 NPM_RUN := cd $(UI) && npx --no-install
 
-.PHONY: run test setup page page-check page-test
+.PHONY: run test setup page page-check page-test browser-test
 
 setup:
 	@scripts/setup
@@ -24,11 +24,15 @@ page-check: setup
 page-test: setup
 	$(NPM_RUN) vitest run
 
+# The built page in Debian's Chromium, served on 127.0.0.1 (e2e/).
+browser-test: page
+	timeout 600 node e2e/run.mjs
+
 ## Top-level commands ---------------------------------------------------------
 
 run: page
 	@echo "Serving the page on http://127.0.0.1:4173/ (Ctrl+C stops)"
 	$(NPM_RUN) vite preview --host 127.0.0.1 --port 4173 --strictPort
 
-test: page-check page-test
+test: page-check page-test browser-test
 	@echo "All test suites passed."

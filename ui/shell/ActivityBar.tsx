@@ -1,0 +1,90 @@
+import type { ReactNode } from "react";
+import { CircleHelpIcon, LinkIcon } from "lucide-react";
+import { useAppStore } from "../core/store";
+import { translate } from "../core/texts";
+import {
+  Button,
+  cn,
+  Tooltip,
+  TooltipContent,
+  TooltipProvider,
+  TooltipTrigger,
+} from "../workspace/kit";
+
+function ActivityButton({
+  label,
+  active,
+  onClick,
+  children,
+}: {
+  label: string;
+  active: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <Tooltip>
+      <TooltipTrigger asChild>
+        <Button
+          type="button"
+          variant="ghost"
+          aria-label={label}
+          aria-current={active ? "page" : undefined}
+          data-active={active}
+          onClick={onClick}
+          className={cn(
+            "relative size-10 rounded-none p-0 text-muted-foreground hover:text-foreground",
+            "[&_svg:not([class*='size-'])]:size-5",
+            active &&
+              "text-primary before:absolute before:inset-y-0 before:left-0 before:w-0.5 before:bg-primary hover:text-primary",
+          )}
+        >
+          {children}
+        </Button>
+      </TooltipTrigger>
+      <TooltipContent side="right">{label}</TooltipContent>
+    </Tooltip>
+  );
+}
+
+/** The narrow column at the window's left edge: the explorer and the help. */
+export function ActivityBar() {
+  const activeView = useAppStore((state) => state.activeView);
+  const sidebarVisible = useAppStore((state) => state.sidebarVisible);
+  const locale = useAppStore((state) => state.locale);
+
+  const onExplorer = () => {
+    const { setActiveView, setSidebarVisible } = useAppStore.getState();
+    if (activeView === "explorer" && sidebarVisible) {
+      setSidebarVisible(false);
+    } else {
+      setActiveView("explorer");
+      setSidebarVisible(true);
+    }
+  };
+  const onHelp = () => useAppStore.getState().setActiveHelpTopic("user-guide");
+
+  return (
+    <TooltipProvider delayDuration={0}>
+      <div
+        data-slot="activity-bar"
+        className="flex w-12 shrink-0 flex-col items-center gap-1 border-r bg-muted/30 py-2"
+      >
+        <ActivityButton
+          label={translate(locale, "activity.explorer")}
+          active={activeView === "explorer"}
+          onClick={onExplorer}
+        >
+          <LinkIcon aria-hidden="true" />
+        </ActivityButton>
+        <ActivityButton
+          label={translate(locale, "activity.help")}
+          active={activeView === "help"}
+          onClick={onHelp}
+        >
+          <CircleHelpIcon aria-hidden="true" />
+        </ActivityButton>
+      </div>
+    </TooltipProvider>
+  );
+}

@@ -1,0 +1,10 @@
+import { MainLayout } from "./MainLayout";
+import { StartupUpdateCheck } from "./placeholders";
+
+export function App() {
+  return (
+    <StartupUpdateCheck>
+      <MainLayout />
+    </StartupUpdateCheck>
+  );
+}

@@ -1,0 +1,99 @@
+import { useState } from "react";
+import { format, isValid, parse } from "date-fns";
+import { CalendarIcon } from "lucide-react";
+import { enUS, zhCN } from "react-day-picker/locale";
+import { Button } from "./button";
+import { Calendar } from "./calendar";
+import { cn } from "./cn";
+import { Popover, PopoverContent, PopoverTrigger } from "./popover";
+
+const datePattern = "yyyy-MM-dd";
+
+/** Reads a "yyyy-MM-dd" text; the empty text and any impossible date give no date. */
+export function parseDateText(text: string): Date | undefined {
+  if (text === "") return undefined;
+  const date = parse(text, datePattern, new Date());
+  return isValid(date) ? date : undefined;
+}
+
+/** Writes a date as "yyyy-MM-dd" in local time. */
+export function formatDateText(date: Date): string {
+  return format(date, datePattern);
+}
+
+export type DateFieldProps = {
+  /** Given to the trigger button. */
+  id?: string;
+  /** A "yyyy-MM-dd" text or the empty text. */
+  value: string;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  locale?: string;
+  todayLabel?: string;
+  className?: string;
+  showToday?: boolean;
+};
+
+export function DateField({
+  id,
+  value,
+  onChange,
+  placeholder = "Select date",
+  locale = "en-US",
+  todayLabel = "Today",
+  className,
+  showToday = false,
+}: DateFieldProps) {
+  const date = parseDateText(value);
+  const english = locale === "en-US";
+  // The calendar shows the chosen month; moving between months is the calendar's own state.
+  const [month, setMonth] = useState<Date | undefined>(date);
+
+  return (
+    <div data-slot="date-field" className={cn("flex w-full items-center gap-1.5", className)}>
+      <Popover
+        modal
+        onOpenChange={(open) => {
+          if (open) setMonth(parseDateText(value));
+        }}
+      >
+        <PopoverTrigger asChild>
+          <Button
+            id={id}
+            type="button"
+            variant="outline"
+            className={cn(
+              "h-8 min-w-0 flex-1 justify-start text-left font-normal",
+              value === "" && "text-muted-foreground",
+            )}
+          >
+            <CalendarIcon className="size-3.5" aria-hidden="true" />
+            <span className="truncate">{date ? formatDateText(date) : placeholder}</span>
+          </Button>
+        </PopoverTrigger>
+        <PopoverContent align="start" className="w-auto p-0">
+          <Calendar
+            mode="single"
+            selected={date}
+            month={month}
+            onMonthChange={setMonth}
+            locale={english ? enUS : zhCN}
+            weekStartsOn={english ? 0 : 1}
+            onSelect={(day) => onChange(day ? formatDateText(day) : "")}
+          />
+        </PopoverContent>
+      </Popover>
+      {showToday && (
+        <Button
+          type="button"
+          variant="outline"
+          size="sm"
+          className="h-8 px-2.5 text-xs"
+          onClick={() => onChange(formatDateText(new Date()))}
+        >
+          {todayLabel}
+        </Button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,76 @@
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { Button } from "./button";
+import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./dialog";
+
+afterEach(cleanup);
+
+describe("Button", () => {
+  it("renders a button with its slot, variant and size, passing other attributes through", () => {
+    render(
+      <Button variant="outline" size="sm" aria-label="Go" className="px-9" data-x="1">
+        Go
+      </Button>,
+    );
+    const button = screen.getByRole("button", { name: "Go" });
+    expect(button.tagName).toBe("BUTTON");
+    expect(button).toHaveAttribute("data-slot", "button");
+    expect(button).toHaveAttribute("data-variant", "outline");
+    expect(button).toHaveAttribute("data-size", "sm");
+    expect(button).toHaveAttribute("data-x", "1");
+    // The caller's class wins over the size's own padding.
+    expect(button.className).toContain("px-9");
+    expect(button.className).not.toMatch(/(^| )px-2\.5( |$)/);
+  });
+
+  it("with asChild renders the child element with the button's classes and data", () => {
+    render(
+      <Button asChild variant="link" size="lg" className="extra">
+        <a href="https://example.com/">Site</a>
+      </Button>,
+    );
+    const link = screen.getByRole("link", { name: "Site" });
+    expect(link.tagName).toBe("A");
+    expect(link).toHaveAttribute("href", "https://example.com/");
+    expect(link).toHaveAttribute("data-slot", "button");
+    expect(link).toHaveAttribute("data-variant", "link");
+    expect(link).toHaveAttribute("data-size", "lg");
+    expect(link.className).toContain("underline-offset-4");
+    expect(link.className).toContain("h-9");
+    expect(link.className).toContain("extra");
+    expect(screen.queryByRole("button")).toBeNull();
+  });
+
+  it("uses the defaults when no variant or size is given", () => {
+    render(<Button>Plain</Button>);
+    const button = screen.getByRole("button", { name: "Plain" });
+    expect(button).toHaveAttribute("data-variant", "default");
+    expect(button).toHaveAttribute("data-size", "default");
+  });
+});
+
+describe("Dialog", () => {
+  it("names its close cross 关闭 in every language and can go without it", () => {
+    const { rerender } = render(
+      <Dialog open>
+        <DialogContent>
+          <DialogTitle>Settings</DialogTitle>
+          <DialogDescription>Project settings</DialogDescription>
+        </DialogContent>
+      </Dialog>,
+    );
+    const close = screen.getByRole("button", { name: "关闭" });
+    expect(close).toHaveAttribute("data-slot", "dialog-close");
+    expect(screen.getByRole("dialog")).toHaveAttribute("data-slot", "dialog-content");
+
+    rerender(
+      <Dialog open>
+        <DialogContent showCloseButton={false}>
+          <DialogTitle>Settings</DialogTitle>
+          <DialogDescription>Project settings</DialogDescription>
+        </DialogContent>
+      </Dialog>,
+    );
+    expect(screen.queryByRole("button", { name: "关闭" })).toBeNull();
+  });
+});
