@@ -19,35 +19,16 @@ import { bench, describe } from "vitest";
 import { computeAnalysis } from "../ui/core/engine";
 import {
   commitWorkingCopy,
-  createProject,
-  normalizeChain,
-  seedChainRows,
   workingCopyOf,
-  type ChainRow,
   type Project,
   type WorkingCopy,
 } from "../ui/core/records";
-
-const sizes = [10, 100, 1_000, 10_000];
-
-/**
- * A project whose one chain holds `count` rows, cycling through the seed rows, read
- * back through the normaliser as the store's restore does.
- */
-function projectWithRows(count: number): Project {
-  const base = createProject("Benchmark");
-  const rows: ChainRow[] = [];
-  while (rows.length < count) {
-    for (const row of seedChainRows()) {
-      if (rows.length === count) break;
-      rows.push({ ...row, no: rows.length + 1 });
-    }
-  }
-  return {
-    ...base,
-    chains: [normalizeChain({ ...base.chains[0], chainRows: rows })],
-  };
-}
+import {
+  benchmarkSizes,
+  printEditTable,
+  projectWithRows,
+  type EditCase,
+} from "./benchSupport";
 
 /** The local storage entry the store writes after every change. */
 function storedEntry(project: Project, activeChainId: string): string {
@@ -79,13 +60,7 @@ function edits(project: Project): [WorkingCopy, WorkingCopy] {
   return [patched(0.21), patched(0.22)];
 }
 
-interface Case {
-  readonly rows: number;
-  readonly edit: () => void;
-  readonly bare: () => void;
-}
-
-function makeCase(rows: number): Case {
+function makeCase(rows: number): EditCase {
   const project = projectWithRows(rows);
   const chainId = project.chains[0].id;
   const copies = edits(project);
@@ -107,37 +82,8 @@ function makeCase(rows: number): Case {
   };
 }
 
-/** Median milliseconds per call over repeated batches of at least ~5 ms each. */
-function medianMs(fn: () => void, samples = 31): number {
-  for (let i = 0; i < 3; i += 1) fn();
-  let batch = 1;
-  for (;;) {
-    const start = performance.now();
-    for (let i = 0; i < batch; i += 1) fn();
-    if (performance.now() - start >= 5) break;
-    batch *= 2;
-  }
-  const times: number[] = [];
-  for (let s = 0; s < samples; s += 1) {
-    const start = performance.now();
-    for (let i = 0; i < batch; i += 1) fn();
-    times.push((performance.now() - start) / batch);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
-}
-
-const cases = sizes.map(makeCase);
-
-const lines = ["rows       edit (ms)    bare (ms)    edit / bare"];
-for (const { rows, edit, bare } of cases) {
-  const editMs = medianMs(edit);
-  const bareMs = medianMs(bare);
-  lines.push(
-    `${String(rows).padStart(6)}  ${editMs.toFixed(4).padStart(12)} ${bareMs.toFixed(4).padStart(12)} ${(editMs / bareMs).toFixed(2).padStart(14)}`,
-  );
-}
-console.log(`Edit cost (median of repeated runs)\n${lines.join("\n")}`);
+const cases = benchmarkSizes.map(makeCase);
+printEditTable("Edit cost (median of repeated runs)", cases);
 
 for (const { rows, edit, bare } of cases) {
   describe(`${rows} rows`, () => {

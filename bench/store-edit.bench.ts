@@ -13,63 +13,16 @@
 // Figures only: nothing here passes or fails. (Target: at most 1.5 × at 1,000 rows.)
 
 import { bench, describe } from "vitest";
-import {
-  createProject,
-  seedChainRows,
-  type ChainRow,
-  type Project,
-} from "../ui/core/records";
+import { MemoryStorage } from "../ui/core/fakeHost";
 import { createAppStore } from "../ui/core/store";
+import {
+  benchmarkSizes,
+  printEditTable,
+  projectWithRows,
+  type EditCase,
+} from "./benchSupport";
 
-const sizes = [10, 100, 1_000, 10_000];
-
-/** A local storage that keeps its entries in memory. */
-class MemoryStorage implements Storage {
-  private readonly entries = new Map<string, string>();
-  get length(): number {
-    return this.entries.size;
-  }
-  clear(): void {
-    this.entries.clear();
-  }
-  getItem(key: string): string | null {
-    return this.entries.get(key) ?? null;
-  }
-  key(index: number): string | null {
-    return [...this.entries.keys()][index] ?? null;
-  }
-  removeItem(key: string): void {
-    this.entries.delete(key);
-  }
-  setItem(key: string, value: string): void {
-    this.entries.set(key, value);
-  }
-}
-
-/** A project whose one chain holds `count` rows, cycling through the seed rows. */
-function projectWithRows(count: number): Project {
-  const base = createProject("Benchmark");
-  const rows: ChainRow[] = [];
-  while (rows.length < count) {
-    for (const row of seedChainRows()) {
-      if (rows.length === count) break;
-      rows.push({
-        ...row,
-        id: `${row.id}-${rows.length}`,
-        no: rows.length + 1,
-      });
-    }
-  }
-  return { ...base, chains: [{ ...base.chains[0], chainRows: rows }] };
-}
-
-interface Case {
-  readonly rows: number;
-  readonly edit: () => void;
-  readonly bare: () => void;
-}
-
-function makeCase(rows: number): Case {
+function makeCase(rows: number): EditCase {
   const project = projectWithRows(rows);
   const store = createAppStore({ storage: () => new MemoryStorage() });
   store.getState().loadProject(null, project);
@@ -90,38 +43,10 @@ function makeCase(rows: number): Case {
   };
 }
 
-/** Median milliseconds per call over repeated batches of at least ~5 ms each. */
-function medianMs(fn: () => void, samples = 31): number {
-  for (let i = 0; i < 3; i += 1) fn();
-  let batch = 1;
-  for (;;) {
-    const start = performance.now();
-    for (let i = 0; i < batch; i += 1) fn();
-    if (performance.now() - start >= 5) break;
-    batch *= 2;
-  }
-  const times: number[] = [];
-  for (let s = 0; s < samples; s += 1) {
-    const start = performance.now();
-    for (let i = 0; i < batch; i += 1) fn();
-    times.push((performance.now() - start) / batch);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
-}
-
-const cases = sizes.map(makeCase);
-
-const lines = ["rows       edit (ms)    bare (ms)    edit / bare"];
-for (const { rows, edit, bare } of cases) {
-  const editMs = medianMs(edit);
-  const bareMs = medianMs(bare);
-  lines.push(
-    `${String(rows).padStart(6)}  ${editMs.toFixed(4).padStart(12)} ${bareMs.toFixed(4).padStart(12)} ${(editMs / bareMs).toFixed(2).padStart(14)}`,
-  );
-}
-console.log(
-  `Store edit cost: updateChainRow (median of repeated runs)\n${lines.join("\n")}`,
+const cases = benchmarkSizes.map(makeCase);
+printEditTable(
+  "Store edit cost: updateChainRow (median of repeated runs)",
+  cases,
 );
 
 for (const { rows, edit, bare } of cases) {
