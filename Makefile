@@ -6,7 +6,9 @@ SHELL := /bin/bash
 UI := ui
 NPM_RUN := cd $(UI) && npx --no-install
 
-.PHONY: run test setup page page-check page-test browser-test
+.PHONY: run test setup page page-check page-test browser-test host host-test e2e install
+BUILD := build
+JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 setup:
 	@scripts/setup
@@ -28,11 +30,33 @@ page-test: setup
 browser-test: page
 	timeout 600 node e2e/run.mjs
 
+## The host -------------------------------------------------------------------
+
+# The executable embeds dist/, so the page is built first.
+host: page
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+host-test: host
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The real executable under Xvfb with a temporary HOME (tests/e2e/run.sh).
+e2e: host
+	timeout 900 tests/e2e/run.sh $(BUILD)
+
+# Installs the executable, its desktop entry and icons (PREFIX=/usr/local by default).
+install: host
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
 ## Top-level commands ---------------------------------------------------------
 
-run: page
-	@echo "Serving the page on http://127.0.0.1:4173/ (Ctrl+C stops)"
-	$(NPM_RUN) vite preview --host 127.0.0.1 --port 4173 --strictPort
+run: host
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display to open the window on (DISPLAY is not set)."; \
+	  echo "Run it from a desktop session, or under a virtual one: xvfb-run -a make run"; \
+	  exit 1; \
+	fi
+	$(BUILD)/kestrane-calculator
 
-test: page-check page-test browser-test
+test: page-check page-test browser-test host-test e2e
 	@echo "All test suites passed."

@@ -1,0 +1,38 @@
+// The desktop web-view framework: the windows and web views built from the configuration, the
+// two URI schemes (the page's origin kestrane://localhost/ and the call transport ipc://), the
+// bridge script, the navigation policy and the event loop. GTK 3 + WebKitGTK 4.1.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "app_context.hpp"
+#include "framework/app_builder.hpp"
+
+namespace kestrane {
+
+class Application {
+public:
+    // Initialises GTK, builds the services, the web context and its schemes.
+    // An error text when that fails (no display, for one).
+    static std::variant<std::unique_ptr<Application>, std::string> build(AppBuilder builder,
+                                                                         AppContext context);
+
+    // Runs the event loop on the calling (main) thread. When the loop is ready it creates the
+    // configured windows, prepares the assets and runs the setup step; a failure there ends the
+    // process ("Failed to setup app: …", status 101). Returns 0 once the last window closed.
+    int run();
+
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    struct Impl;
+
+private:
+    explicit Application(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kestrane

@@ -1,0 +1,77 @@
+// The page-call transport: the page's invoke() sends
+//   POST ipc://localhost/<percent-encoded command id>
+// with the run's call key in the `Kestrane-Call-Key` header and either a JSON argument object
+// (Content-Type application/json) or raw bytes (application/octet-stream) as the body.
+//
+// Everything here is pure (strings and bytes in, an answer out) so it tests without a display;
+// the GTK side only copies a WebKit request into an IpcRequest and an IpcAnswer back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "framework/page_call.hpp"
+#include "framework/service.hpp"
+
+namespace kestrane {
+
+struct PermissionSet;
+
+inline constexpr std::string_view kLocalOrigin = "kestrane://localhost";
+inline constexpr std::string_view kIpcPrefix = "ipc://localhost/";
+inline constexpr std::string_view kCallKeyHeader = "kestrane-call-key";
+
+struct IpcRequest {
+    std::string method;
+    std::string uri;                             // "ipc://localhost/plugin%3Adialog%7Cmessage"
+    std::map<std::string, std::string> headers;  // as received; names compared without case
+    std::vector<std::uint8_t> body;
+    std::string webview_uri;                     // the document the calling web view shows
+};
+
+struct IpcAnswer {
+    int status = 200;
+    std::string content_type;
+    std::vector<std::uint8_t> body;
+    std::vector<std::pair<std::string, std::string>> headers;  // CORS headers and the like
+};
+
+// True for the host's own origin, "kestrane://localhost".
+bool is_local_origin(std::string_view origin);
+
+// True for a document served from the host's own origin.
+bool is_local_document(std::string_view uri);
+
+// The answer to a CORS preflight (OPTIONS) request, or nothing when `request` is no preflight.
+std::optional<IpcAnswer> preflight_answer(const IpcRequest& request);
+
+// A request turned into a call, or the refusal to send back (wrong method, no or wrong call
+// key, a caller outside the local origin, a body that is not the JSON it claims to be).
+std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
+                                                    std::string_view call_key);
+
+// A rejection answer: the page's invoke rejects with exactly `text`.
+IpcAnswer refusal_answer(int status, std::string_view text);
+
+// The answer for a call's result: 200 with JSON or raw bytes, 500 text/plain for an error.
+IpcAnswer answer_for(const CallResult& result);
+
+// Where a parsed call goes: a "plugin:" command through the permission set to its service,
+// any other name to the host's command dispatcher.
+struct CallRouter {
+    const PermissionSet* permissions = nullptr;
+    std::function<Service*(std::string_view name)> find_service;
+    std::function<bool(PageCall& call, Reply& reply)> dispatcher;
+};
+
+// Hands `call` on; every refusal is answered through `reply` at once.
+void route_call(const CallRouter& router, PageCall call, Reply reply);
+
+}  // namespace kestrane

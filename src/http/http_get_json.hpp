@@ -1,0 +1,64 @@
+// The host's own command `http_get_json`: one HTTP GET whose body is answered as a JSON value.
+//
+// http_get_json is synchronous and blocking: the dispatcher runs it on a worker thread and
+// answers the page with its result. Every failure comes back as a CallError whose text the page
+// shows or logs; nothing here throws.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "framework/page_call.hpp"
+
+namespace kestrane {
+
+// Reads `url` from the call's arguments, fetches it and parses the body. The limit covers the
+// whole exchange: name resolution, connecting, TLS, every redirect and reading the body.
+CallResult http_get_json(const PageCall& call,
+                         std::chrono::milliseconds total_limit = std::chrono::seconds(30));
+
+// One libcurl easy handle with this command's fixed settings; dropped at the end of the call.
+class HttpClient {
+  public:
+    explicit HttpClient(CURL* handle) : handle_(handle) {}
+    CURL* get() const { return handle_.get(); }
+
+  private:
+    struct Cleanup {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    std::unique_ptr<CURL, Cleanup> handle_;
+};
+
+// A new client: GET over HTTP/1.1, Accept "*/*" and nothing else, no cookies, no content
+// decoding, http and https only, TLS 1.2 or later against the built-in root certificates, and
+// the total time limit. Redirects are followed by the caller, one request at a time. On failure,
+// the error text for the page.
+std::variant<HttpClient, std::string> build_http_client(std::chrono::milliseconds total_limit);
+
+// What libcurl reported for a request that produced no usable response head.
+struct SendFailure {
+    CURLcode code = CURLE_OK;
+    long os_errno = 0;            // CURLINFO_OS_ERRNO
+    long proxy_connect_code = 0;  // CURLINFO_HTTP_CONNECTCODE: the proxy's answer to CONNECT
+    std::string url;              // the address being requested
+    // Whether the connection, with TLS and any proxy tunnel, was up when it failed.
+    bool connected = true;
+};
+
+// "NETWORK_TIMEOUT" for any time-out, "NETWORK_ERROR" for a failure while connecting (name
+// resolution, the socket, TLS, the proxy), else "error sending request for url (<url>)".
+std::string map_network_error(const SendFailure& failure);
+
+// Parses a response body as exactly one JSON value: whitespace (blank, tab, line feed, carriage
+// return) around it is allowed; a byte-order mark, anything after the value, an empty body,
+// nesting deeper than 128 levels or a number out of range is not. nullopt when it fails.
+std::optional<nlohmann::json> parse_json_body(std::string_view body);
+
+}  // namespace kestrane

@@ -1,0 +1,66 @@
+// The file-system scope: the paths the fs service may read and write.
+//
+// Built from the fs service's global scope of the permission set ("$HOME" and "$HOME/**"), with
+// "$HOME" standing for the user's home folder, plus every file the user picks in an open or save
+// dialog during the run. Every test runs on the normalised absolute form of the path: "." and
+// ".." segments are folded and symbolic links are followed the way the kernel would follow them,
+// so no spelling of a path reaches a file the scope does not cover. A relative path is refused.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "permissions/permission_set.hpp"
+
+namespace kestrane {
+
+// The user's home folder as the system reports it ($HOME when set).
+std::string home_folder();
+
+// The absolute form of `path` with "." and ".." folded and every symbolic link of its existing
+// part resolved (a missing tail is kept as written). Empty when `path` is not absolute, holds a
+// NUL byte, or runs into a symbolic-link loop.
+std::string resolve_path(std::string_view path);
+
+class FsScope {
+  public:
+    // Expands the "path" entries of the fs global scope; "$HOME" becomes `home`.
+    static std::shared_ptr<FsScope> from_permissions(const PermissionSet& set, std::string home);
+
+    // Glob patterns over resolved absolute paths ("**" crosses folders, "*" and "?" do not).
+    FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns);
+
+    // Admits one more file (a path chosen in a dialog) until the program ends. Thread-safe.
+    void allow_chosen(const std::string& path);
+
+    // Whether `path` lies within the scope. Thread-safe.
+    bool allows(std::string_view path) const;
+
+    // The resolved path to operate on when `path` lies within the scope; none otherwise.
+    // Callers open the returned path, never the path as given, so the test and the file
+    // operation see the same file.
+    std::optional<std::string> admit(std::string_view path) const;
+
+    const std::vector<std::string>& allow_patterns() const { return allow_; }
+
+  private:
+    std::vector<std::string> allow_;
+    std::vector<std::string> deny_;
+    mutable std::mutex chosen_mutex_;
+    std::set<std::string> chosen_;
+};
+
+// Glob match of `text` against `pattern`: "**" matches any run of characters, "*" and "?" any
+// run or one character other than `separator` (pass '\0' to let them cross it too), "[...]" a
+// set, "\" escapes the next character.
+bool glob_match(std::string_view pattern, std::string_view text, char separator = '/');
+
+// `text` with every glob metacharacter escaped, so that it matches only itself.
+std::string glob_escape(std::string_view text);
+
+}  // namespace kestrane

@@ -1,0 +1,267 @@
+#!/usr/bin/env bash
+# End-to-end run of the real executable under a private Xvfb with a temporary HOME.
+#
+#   tests/e2e/run.sh [build folder]      (default: build/)
+#
+# 1. The product build (the embedded page of dist/): the window `main` opens with the title
+#    "Kestrane Calculator" at 800 x 600, the page paints, and closing the window ends the
+#    process with status 0.
+# 2. A build against the check page of tests/e2e/page/ (built into <build>/e2e): the page's own
+#    script exercises the bridge and reports through plugin:window|set_title, which the harness
+#    reads from the window title; a message box, a save through the native dialog (outside the
+#    home folder, extension appended), and a second start that finds the first run's local
+#    storage.
+# 3. Without a display the host ends with status 101 and its message on the error stream.
+#
+# Every wait has a time limit; leftovers are killed on exit. Screenshots stay in <build>/e2e/.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+e2e_build="$build/e2e"
+shots="$e2e_build/screenshots"
+passed=0
+failed=0
+
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1${2:+: $2}"; failed=$((failed + 1)); }
+check() { # name, then a command that must succeed
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+
+# --- builds -------------------------------------------------------------------------------
+product="$build/kestrane-calculator"
+if [ ! -x "$product" ]; then
+  echo "e2e: $product is missing: run make host first" >&2
+  fail "product executable built"
+  finish
+fi
+mkdir -p "$e2e_build" "$shots"
+if ! { cmake -S "$root" -B "$e2e_build" -DKESTRANE_DIST_DIR="$root/tests/e2e/page" >"$e2e_build/configure.log" &&
+  cmake --build "$e2e_build" -j"$(nproc)" --target kestrane-calculator >"$e2e_build/build.log"; } 2>&1; then
+  echo "e2e: the check-page build failed, see $e2e_build/*.log" >&2
+  fail "check-page executable built"
+  finish
+fi
+checker="$e2e_build/kestrane-calculator"
+cc -O2 -o "$e2e_build/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || {
+  fail "wm_close helper built"
+  finish
+}
+
+# --- the environment: a private display and home ------------------------------------------
+work=$(mktemp -d /tmp/kestrane-e2e.XXXXXX)
+app_pid=""
+xvfb_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      display=":$n"
+      break
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  fi
+done
+if [ -z "$display" ]; then
+  fail "Xvfb started"
+  finish
+fi
+
+export DISPLAY=$display
+export HOME="$work/home"
+export XDG_RUNTIME_DIR="$work/runtime"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME WAYLAND_DISPLAY
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+outside="$work/outside"
+mkdir -p "$outside"
+
+# --- helpers ------------------------------------------------------------------------------
+start_app() { # executable
+  "$1" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+}
+# Waits (up to $2 seconds) for a visible window whose name matches the regular expression $1;
+# prints its id.
+wait_window() {
+  local deadline=$((SECONDS + $2)) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+window_gone() { # regex, seconds
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+wait_title() { # window, regex, seconds
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -lt $deadline ]; do
+    title_of "$1" | grep -Eq -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+press() { # window, key
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key --window "$1" "$2"
+}
+# Closes the window as a window manager would and waits (up to 15 s) for the process to end;
+# the exit status lands in $exit_status.
+close_app() {
+  "$e2e_build/wm_close" "$1"
+  local deadline=$((SECONDS + 15))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    kill -9 "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    exit_status="still running"
+  else
+    wait "$app_pid"
+    exit_status=$?
+  fi
+  app_pid=""
+}
+# Pings the check page until its script answers (the window maps before the page has loaded).
+wait_page() { # window, seconds
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    press "$1" p
+    wait_title "$1" "^e2e-ready$" 1 && return 0
+  done
+  return 1
+}
+# The window never appeared: report the host's last words and end it.
+no_window() { # name
+  fail "$1: the window main appears" "$(tail -3 "$work/app.err")"
+  kill -9 "$app_pid" 2>/dev/null
+  app_pid=""
+}
+# Closes the window and checks the exit status.
+close_and_check() { # window, name
+  close_app "$1"
+  check "$2: closing the window ends the process with status 0 ($exit_status)" test "$exit_status" = 0
+}
+colours() { convert "$1" -format "%k" info: 2>/dev/null || echo 0; }
+
+# --- 1: the product build -----------------------------------------------------------------
+start_app "$product"
+# The configured title shows until the page sets its own; any title the page sets is fine.
+if main=$(wait_window "." 30); then
+  pass "product: the window main appears ($(title_of "$main"))"
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  check "product: 800 x 600 ($geometry)" test "$geometry" = "800x600"
+  sleep 3
+  import -window root "$shots/product.png"
+  n=$(colours "$shots/product.png")
+  check "product: the page paints ($n colours, $shots/product.png)" test "$n" -gt 8
+  close_and_check "$main" product
+else
+  no_window "product"
+fi
+rm -rf "$HOME" && mkdir -p "$HOME"
+
+# --- 2: the check page --------------------------------------------------------------------
+start_app "$checker"
+if main=$(wait_window "^Kestrane Calculator$" 30); then
+  pass "check page: the window main appears with the title Kestrane Calculator"
+  check "check page: the page's script runs and answers" wait_page "$main" 20
+  press "$main" r
+  if wait_title "$main" "^e2e-checks PASS runs=1$" 15; then
+    pass "check page: bridge checks pass and the page's set_title reaches the window"
+  else
+    fail "check page: bridge checks" "$(title_of "$main")"
+  fi
+  import -window root "$shots/checks.png"
+
+  press "$main" m
+  if wait_title "$main" "^e2e-alert replaced$" 10 && box=$(wait_window "^Kestrane$" 10); then
+    pass "check page: alert returns at once and shows the box titled Kestrane"
+    import -window root "$shots/message.png"
+    press "$box" Return
+    check "check page: OK closes the box" window_gone "^Kestrane$" 10
+  else
+    fail "check page: message box" "$(title_of "$main")"
+  fi
+
+  press "$main" s
+  if dialog=$(wait_window "^Save check file$" 15); then
+    sleep 0.5
+    import -window root "$shots/save-dialog.png"
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool key --window "$dialog" ctrl+a
+    xdotool type --window "$dialog" --delay 5 "$outside/e2e-note"
+    xdotool key --window "$dialog" Return
+    saved="$outside/e2e-note.kestrane.json"
+    if wait_title "$main" "^e2e-saved ok " 15; then
+      pass "check page: save dialog answers the path and the page writes and reads it back"
+    else
+      fail "check page: save through the dialog" "$(title_of "$main")"
+    fi
+    check "check page: the typed name got the first filter's extension" test -f "$saved"
+    check "check page: the file holds what the page wrote" grep -q '"saved":"through the dialog"' "$saved"
+  else
+    fail "check page: save dialog appears"
+  fi
+
+  close_and_check "$main" "check page"
+else
+  no_window "check page"
+fi
+
+# Second start: local storage of the first run is there again.
+start_app "$checker"
+if main=$(wait_window "^Kestrane Calculator$" 30); then
+  wait_page "$main" 20
+  press "$main" r
+  if wait_title "$main" "^e2e-checks PASS runs=2$" 15; then
+    pass "restart: local storage from the first run is there"
+  else
+    fail "restart: local storage" "$(title_of "$main")"
+  fi
+  close_and_check "$main" restart
+else
+  no_window "restart"
+fi
+
+# --- 3: a start-up failure ----------------------------------------------------------------
+env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+check "no display: exit status 101 ($status)" test "$status" = 101
+check "no display: the failure is on the error stream" \
+  grep -q "error while running the Kestrane application: cannot open the display" "$work/nodisplay.err"
+
+finish
