@@ -17,6 +17,10 @@ const syncTitle = () => {
 onRestored(syncTitle);
 if (!titleSynced && isRestored()) syncTitle();
 
+// The end-to-end test driver, only in the test build of the page (Vite replaces the flag at
+// build time, so a normal build holds no trace of it).
+if (import.meta.env.VITE_KESTRANE_E2E_DRIVER === "1") void import("./e2eDriver");
+
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <ThemeProvider defaultTheme="system" storageKey="theme" disableTransitionOnChange>

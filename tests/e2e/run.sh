@@ -11,7 +11,13 @@
 #    reads from the window title; a message box, a save through the native dialog (outside the
 #    home folder, extension appended), and a second start that finds the first run's local
 #    storage.
-# 3. Without a display the host ends with status 101 and its message on the error stream.
+# 3. A build against the real page built with its test driver (VITE_KESTRANE_E2E_DRIVER=1, into
+#    <build>/e2e/real-page, host in <build>/e2e/real-host): the driver answers Alt+1 … Alt+5 with
+#    steps against the application store and reports through the window title. The window
+#    title follows the store's language; a save through saveProject goes through the native
+#    dialog and writes the project file; a second start restores the project, its path and the
+#    language from local storage; a second save goes to the remembered path without a dialog.
+# 4. Without a display the host ends with status 101 and its message on the error stream.
 #
 # Every wait has a time limit; leftovers are killed on exit. Screenshots stay in <build>/e2e/.
 set -uo pipefail
@@ -50,6 +56,19 @@ if ! { cmake -S "$root" -B "$e2e_build" -DKESTRANE_DIST_DIR="$root/tests/e2e/pag
   finish
 fi
 checker="$e2e_build/kestrane-calculator"
+# The real page with its test driver, and a host that embeds it. Both builds are incremental.
+real_page="$e2e_build/real-page"
+real_build="$e2e_build/real-host"
+real=""
+if (cd "$root/ui" && VITE_KESTRANE_E2E_DRIVER=1 npx --no-install vite build --outDir "$real_page" \
+  --emptyOutDir) >"$e2e_build/real-page.log" 2>&1 &&
+  cmake -S "$root" -B "$real_build" -DKESTRANE_DIST_DIR="$real_page" >"$e2e_build/real-configure.log" 2>&1 &&
+  cmake --build "$real_build" -j"$(nproc)" --target kestrane-calculator >"$e2e_build/real-build.log" 2>&1; then
+  real="$real_build/kestrane-calculator"
+else
+  echo "e2e: the real-page build failed, see $e2e_build/real-*.log" >&2
+  fail "real page: test build of the page and its host"
+fi
 cc -O2 -o "$e2e_build/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || {
   fail "wm_close helper built"
   finish
@@ -257,7 +276,98 @@ else
   no_window "restart"
 fi
 
-# --- 3: a start-up failure ----------------------------------------------------------------
+# --- 3: the real page ---------------------------------------------------------------------
+# The driver's answer to a step: presses Alt+<digit> until the title matches (the window maps
+# before the page has loaded, and a key sent before the driver listens is lost).
+driver_step() { # window, digit, regex, seconds
+  local deadline=$((SECONDS + $4))
+  while [ $SECONDS -lt $deadline ]; do
+    press "$1" "alt+$2"
+    wait_title "$1" "$3" 2 && return 0
+  done
+  return 1
+}
+# Runs one step and checks the title it leads to; prints the title on failure.
+step_check() { # window, digit, regex, seconds, name
+  if driver_step "$1" "$2" "$3" "$4"; then pass "$5"; else fail "$5" "$(title_of "$1")"; fi
+}
+file_layout() { # path: the project-file layout, checked on the bytes themselves
+  [ "$(head -n 1 "$1")" = "{" ] &&
+    [ "$(sed -n 2p "$1")" = '  "version": 6,' ] &&
+    [ -n "$(tail -c 1 "$1")" ] &&
+    ! grep -Evq '^(  )*[^ ]' "$1"
+}
+english="Kestrane Calculator"
+chinese="Kestrane 计算"
+saved="$HOME/e2e-save.kestrane.json"
+rm -rf "$HOME" && mkdir -p "$HOME"
+if [ -n "$real" ]; then
+  check "real page: the normal page build holds no test driver" \
+    bash -c '! grep -rqF "e2e-state" "$1" && grep -rqF "e2e-state" "$2"' _ "$root/dist" "$real_page"
+  start_app "$real"
+  if main=$(wait_window "^$english\$" 30); then
+    pass "real page: the window main appears with the title $english"
+    step_check "$main" 1 "^e2e-state name=.+ path=none dirty=false locale=en-US " 30 \
+      "real page: the driver answers; a fresh start has no file path, is clean and in English"
+    step_check "$main" 2 "^$chinese\$" 10 "real page: setLocale(zh-CN) sets the window title $chinese"
+    sleep 1
+    import -window root "$shots/real-page-zh.png"
+    step_check "$main" 3 "^$english\$" 10 "real page: setLocale(en-US) sets the window title $english"
+    sleep 1
+    import -window root "$shots/real-page-en.png"
+    n=$(colours "$shots/real-page-en.png")
+    check "real page: the layout paints ($n colours, $shots/real-page-en.png)" test "$n" -gt 8
+    driver_step "$main" 2 "^$chinese\$" 10
+
+    # The save in Chinese: the dialog carries the translated title.
+    press "$main" alt+4
+    if dialog=$(wait_window "^保存项目\$" 15); then
+      pass "real page: saveProject opens the native save dialog titled 保存项目"
+      sleep 0.5
+      import -window root "$shots/real-save-dialog.png"
+      xdotool windowfocus --sync "$dialog" 2>/dev/null
+      xdotool key --window "$dialog" ctrl+a
+      xdotool type --window "$dialog" --delay 5 "$HOME/e2e-save"
+      xdotool key --window "$dialog" Return
+      if wait_title "$main" "^e2e-saved saved path=$saved stored=$saved was-dirty=true dirty=false " 15; then
+        pass "real page: the save answers the typed path (extension appended); the store keeps it and is clean"
+      else
+        fail "real page: save through the dialog" "$(title_of "$main")"
+      fi
+      # A new project's records keep their creation key order; reading normalises them into
+      # their own order, so here the text read back may differ from itself in member order only.
+      check "real page: the file is what serializeProject gives and reads back to the same project ($(title_of "$main"))" \
+        bash -c 'xdotool getwindowname "$1" | grep -Eq " layout=same file=same roundtrip=(same|reordered)$"' _ "$main"
+      check "real page: the file is written" test -f "$saved"
+      check "real page: the file has the project-file layout" file_layout "$saved"
+      check "real page: the file holds the project name and the row text as UTF-8" \
+        bash -c 'grep -qF "\"projectName\": \"e2e-bracket\"," "$1" && grep -qF "垫片 gasket ±0.1" "$1"' _ "$saved"
+    else
+      fail "real page: the save dialog appears" "$(title_of "$main")"
+    fi
+    close_and_check "$main" "real page"
+  else
+    no_window "real page"
+  fi
+
+  # Second start: the project, its path, the clean flag and the language come back.
+  start_app "$real"
+  if main=$(wait_window "^$chinese\$" 30); then
+    pass "real page restart: the window title is $chinese from the restored language"
+    step_check "$main" 1 \
+      "^e2e-state name=e2e-bracket path=$saved dirty=false locale=zh-CN rows=[0-9]+ last=12.5/0.1$" 30 \
+      "real page restart: project, file path, clean flag and language restored"
+    step_check "$main" 5 "^e2e-saved saved path=$saved stored=$saved was-dirty=true dirty=false layout=same file=same roundtrip=same$" 15 \
+      "real page restart: a second save goes to the remembered path without a dialog, byte for byte as read back"
+    check "real page restart: the file holds the new name" grep -qF '"projectName": "e2e-bracket-2",' "$saved"
+    step_check "$main" 3 "^$english\$" 10 "real page restart: setLocale(en-US) sets the window title $english"
+    close_and_check "$main" "real page restart"
+  else
+    no_window "real page restart"
+  fi
+fi
+
+# --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
 status=$?
 check "no display: exit status 101 ($status)" test "$status" = 101

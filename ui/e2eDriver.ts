@@ -1,0 +1,150 @@
+/**
+ * Test driver for the end-to-end run of the page inside the desktop host (tests/e2e/run.sh).
+ * It is compiled in only when the page is built with VITE_KESTRANE_E2E_DRIVER=1; a normal build
+ * leaves it out entirely.
+ *
+ * The harness presses Alt+1 … Alt+5; each key runs one step against the application store and
+ * reports through the window title, which the harness reads from outside:
+ *
+ *   Alt+1  report the state: "e2e-state name=… path=… dirty=… locale=… rows=… last=…"
+ *   Alt+2  switch the interface to Chinese (the page's own title sync then sets the title)
+ *   Alt+3  switch the interface to English
+ *   Alt+4  name the project, give it a row and save it with `saveProject`
+ *   Alt+5  rename the project and save it again (to the remembered path, no dialog)
+ *
+ * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
+ * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
+ * layout, `file` is "same" when it equals the serialised store project (updatedAt blanked), and
+ * `roundtrip` tells how it compares with itself read back and serialised again.
+ */
+import { setWindowTitle, readTextFile } from "./core/nativeServices";
+import { parseProject, serializeProject } from "./core/projectFile";
+import { appActions, useAppStore } from "./core/store";
+
+/** The project name the first save gives, and the one the second save gives. */
+const savedName = "e2e-bracket";
+const resavedName = "e2e-bracket-2";
+/** A row description outside ASCII: the file must carry it as UTF-8 text. */
+const rowDescription = "垫片 gasket ±0.1";
+
+function report(text: string): Promise<void> {
+  return setWindowTitle(text);
+}
+
+function stateLine(): string {
+  const state = useAppStore.getState();
+  const last = state.chainRows[state.chainRows.length - 1];
+  return [
+    "e2e-state",
+    `name=${state.project.projectName}`,
+    `path=${state.projectFilePath ?? "none"}`,
+    `dirty=${state.isDirty}`,
+    `locale=${state.locale}`,
+    `rows=${state.chainRows.length}`,
+    `last=${last ? `${last.nominalDim}/${last.dimTolerance}` : "none"}`,
+  ].join(" ");
+}
+
+const blankUpdatedAt = (text: string) =>
+  text.replace(/"updatedAt": "[^"]*"/g, '"updatedAt": "<blank>"');
+
+/** What is wrong with the layout of a written project text, or "same". */
+function layoutVerdict(text: string): string {
+  const lines = text.split("\n");
+  if (lines[0] !== "{") return "first-line";
+  if (lines[1] !== '  "version": 6,') return "version-line";
+  if (text.endsWith("\n")) return "final-line-feed";
+  if (text.includes("\r")) return "carriage-return";
+  if (!lines.every((line) => /^( {2})*\S/.test(line))) return "indentation";
+  if (!text.includes(rowDescription)) return "utf8-text";
+  return "same";
+}
+
+/** A JSON value as text with the members of every object in sorted order. */
+function canonical(value: unknown): string {
+  if (Array.isArray(value)) return `[${value.map(canonical).join(",")}]`;
+  if (typeof value === "object" && value !== null) {
+    const members = Object.entries(value)
+      .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+      .map(([key, member]) => `${JSON.stringify(key)}:${canonical(member)}`);
+    return `{${members.join(",")}}`;
+  }
+  return JSON.stringify(value);
+}
+
+/**
+ * The written text read back with `parseProject` and serialised again: "same" when the texts
+ * agree byte for byte (updatedAt blanked), "reordered" when they differ only in the order of
+ * members (reading normalises a chain's records into their own key order), else "differs".
+ */
+function roundTripVerdict(text: string): string {
+  const again = blankUpdatedAt(serializeProject(parseProject(text)));
+  const written = blankUpdatedAt(text);
+  if (again === written) return "same";
+  return canonical(JSON.parse(again)) === canonical(JSON.parse(written)) ? "reordered" : "differs";
+}
+
+async function save(name: string, withRow: boolean): Promise<void> {
+  appActions.setProjectName(name);
+  if (withRow) {
+    appActions.addChainRow();
+    const rows = useAppStore.getState().chainRows;
+    const row = rows[rows.length - 1];
+    appActions.updateChainRow(row.id, {
+      description: rowDescription,
+      nominalDim: 12.5,
+      dimTolerance: 0.1,
+    });
+  }
+  const wasDirty = useAppStore.getState().isDirty;
+  const outcome = await appActions.saveProject();
+  if (outcome.status !== "saved") {
+    const why = outcome.status === "failed" ? ` ${String(outcome.error)}` : "";
+    await report(`e2e-saved ${outcome.status}${why}`);
+    return;
+  }
+  const state = useAppStore.getState();
+  const text = await readTextFile(outcome.path);
+  const expected = serializeProject(state.project);
+  const file = blankUpdatedAt(text) === blankUpdatedAt(expected) ? "same" : "differs";
+  await report(
+    [
+      "e2e-saved saved",
+      `path=${outcome.path}`,
+      `stored=${state.projectFilePath ?? "none"}`,
+      `was-dirty=${wasDirty}`,
+      `dirty=${state.isDirty}`,
+      `layout=${layoutVerdict(text)}`,
+      `file=${file}`,
+      `roundtrip=${roundTripVerdict(text)}`,
+    ].join(" "),
+  );
+}
+
+const steps: Readonly<Record<string, () => Promise<void> | void>> = {
+  Digit1: () => report(stateLine()),
+  Digit2: () => appActions.setLocale("zh-CN"),
+  Digit3: () => appActions.setLocale("en-US"),
+  Digit4: () => save(savedName, true),
+  Digit5: () => save(resavedName, false),
+};
+
+window.addEventListener(
+  "keydown",
+  (event) => {
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    const step = Object.prototype.hasOwnProperty.call(steps, event.code)
+      ? steps[event.code]
+      : undefined;
+    if (step === undefined) return;
+    // A handled key must not travel on: WebKit hands unhandled keys back to the window, where a
+    // dialog that has just opened would receive it.
+    event.preventDefault();
+    event.stopPropagation();
+    Promise.resolve()
+      .then(step)
+      .catch((error: unknown) => report(`e2e-error ${String(error)}`))
+      .catch(() => undefined);
+  },
+  { capture: true },
+);
