@@ -5,7 +5,12 @@
  */
 
 import { rowAlignment } from "../core/engine";
-import type { ChainHeader, ChainRow, Specification } from "../core/records";
+import {
+  parseNumberText,
+  type ChainHeader,
+  type ChainRow,
+  type Specification,
+} from "../core/records";
 import { reportTexts } from "./reportTexts";
 
 export { reportLocale, reportTextTables, reportTexts } from "./reportTexts";
@@ -27,9 +32,6 @@ export const capabilityHints = Object.freeze({
   cpk: "min((USL\u2212\u03bc)/3\u03c3, (\u03bc\u2212LSL)/3\u03c3)",
 });
 
-const decimalNumber = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
-const prefixedWholeNumber = /^0(?:[xX][0-9a-fA-F]+|[oO][0-7]+|[bB][01]+)$/;
-
 /**
  * Reads a report value: a finite number stays, "NA" and a missing value pass through, a text is
  * read as a decimal number or as an unsigned 0x / 0o / 0b whole number; everything else is "NA".
@@ -38,10 +40,7 @@ export function normalizeValue(value: unknown): number | "NA" | null | undefined
   if (value === "NA" || value === null || value === undefined) return value;
   if (typeof value === "number") return Number.isFinite(value) ? value : "NA";
   if (typeof value !== "string") return "NA";
-  const text = value.trim();
-  if (!decimalNumber.test(text) && !prefixedWholeNumber.test(text)) return "NA";
-  const number = Number(text);
-  return Number.isFinite(number) ? number : "NA";
+  return parseNumberText(value) ?? "NA";
 }
 
 function decimalsOf(decimals: number): number {
