@@ -505,6 +505,21 @@ describe("restore", () => {
     expect(store.isRestored()).toBe(true);
   });
 
+  it("gives a stored chain whose id an earlier chain has a new id, so one edit changes one chain", () => {
+    const base = threeChainProject();
+    const twin = { ...base.chains[1], id: base.chains[0].id };
+    storeEntry({ project: { ...base, chains: [base.chains[0], twin] }, locale: "en-US" });
+    const store = newStore();
+    const [first, second] = store.getState().project.chains;
+    expect(first.id).toBe(base.chains[0].id);
+    expect(second.id).not.toBe(first.id);
+    store.getState().selectChain(second.id);
+    store.getState().setHeader({ notes: "second only" });
+    const chains = store.getState().project.chains;
+    expect(chains.map((chain) => chain.header.notes)).toEqual(["", "second only"]);
+    expect(chains[0].chainRows).toHaveLength(3);
+  });
+
   it("fills a stored project's missing name and times instead of failing later", () => {
     storeEntry({ project: { chains: [{}] }, locale: "en-US" });
     const project = newStore().getState().project;

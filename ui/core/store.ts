@@ -14,7 +14,7 @@ import {
   createChain,
   createProject,
   newId,
-  normalizeChain,
+  normalizeChains,
   workingCopyOf,
   type Chain,
   type ChainHeader,
@@ -231,7 +231,7 @@ function restoredState<S extends AppState>(stored: unknown, current: S): S {
     if (!isRecord(stored.project) || !Array.isArray(stored.project.chains)) return current;
     let chains: Chain[];
     try {
-      chains = (stored.project.chains as unknown[]).map((chain) => normalizeChain(chain));
+      chains = normalizeChains(stored.project.chains as unknown[]);
     } catch (error) {
       console.error(`[${storageKey}] the stored project could not be read:`, error);
       return current;
