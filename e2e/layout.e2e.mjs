@@ -194,6 +194,25 @@ export const layoutCases = [
     },
   ],
   [
+    "a help round trip with the results summary hidden gives the explorer its width back",
+    async ({ page, url }) => {
+      await open(page, url);
+      await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
+      await settle(page);
+      const before = (await widths(page)).explorer.px;
+      for (let trip = 1; trip <= 2; trip += 1) {
+        await page.getByRole("button", { name: "Help", exact: true }).click();
+        await settle(page);
+        near((await widths(page)).preview.px, 0, 1, `trip ${trip}: results summary in help`);
+        await page.getByRole("button", { name: "Tolerance Chains", exact: true }).click();
+        await settle(page);
+        const w = await widths(page);
+        near(w.explorer.px, before, 1, `trip ${trip}: explorer px after help`);
+        near(w.preview.px, 32, 1, `trip ${trip}: results summary strip after help`);
+      }
+    },
+  ],
+  [
     "Reset restores the default widths, also twice in a row and from the help view",
     async ({ page, url }) => {
       await open(page, url);

@@ -59,6 +59,7 @@ export function MainLayout() {
   const applying = useRef(false);
   const applyRound = useRef(0);
   const appliedNonce = useRef(0);
+  const lastView = useRef(activeView);
 
   // The widths are laid out once from the store's flags; later changes go through the refs.
   const [initialSizes] = useState(() => ({
@@ -77,31 +78,47 @@ export function MainLayout() {
   useLayoutEffect(() => {
     applying.current = true;
     const round = ++applyRound.current;
+    const leavingHelp = lastView.current === "help" && activeView !== "help";
+    lastView.current = activeView;
     const explorer = explorerRef.current;
     const preview = previewRef.current;
-    try {
-      if (activeView === "help") {
+    if (activeView === "help") {
+      try {
         if (explorer) setExpanded(explorer, false);
         if (preview) setExpanded(preview, false);
-        applying.current = false;
-        return;
+      } catch {
+        // A panel that refuses an operation keeps its size.
       }
-      if (layoutResetNonce > appliedNonce.current) {
-        groupRef.current?.setLayout({ ...defaultPanelSizes });
-        appliedNonce.current = layoutResetNonce;
-      }
-      if (explorer) setExpanded(explorer, sidebarVisible);
-      if (preview) setExpanded(preview, previewOpen);
-    } catch {
-      // A panel that refuses an operation keeps its size; the rest of this round is skipped.
+      applying.current = false;
+      return;
     }
-    // Size notifications arrive from a resize observer after layout; two frames later they
-    // have all been delivered.
-    requestAnimationFrame(() =>
-      requestAnimationFrame(() => {
-        if (applyRound.current === round) applying.current = false;
-      }),
-    );
+    const apply = () => {
+      // A later round has already laid out newer flags.
+      if (applyRound.current !== round) return;
+      try {
+        if (layoutResetNonce > appliedNonce.current) {
+          groupRef.current?.setLayout({ ...defaultPanelSizes });
+          appliedNonce.current = layoutResetNonce;
+        }
+        if (explorer) setExpanded(explorer, sidebarVisible);
+        if (preview) setExpanded(preview, previewOpen);
+      } catch {
+        // A panel that refuses an operation keeps its size; the rest of this round is skipped.
+      }
+      // Size notifications arrive from a resize observer after layout; two frames later they
+      // have all been delivered.
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          if (applyRound.current === round) applying.current = false;
+        }),
+      );
+    };
+    // Leaving the help gives a collapsed results summary its 32-px strip back. The panel group
+    // takes the new collapsed width on in a render of its own right after this one, and fits it
+    // in by shrinking the first panel, the explorer; so the widths are set once that render
+    // is done (a microtask: still before the frame is drawn).
+    if (leavingHelp) queueMicrotask(apply);
+    else apply();
   }, [
     activeView,
     sidebarVisible,
