@@ -52,6 +52,33 @@ bool starts_with_bytes(std::span<const std::uint8_t> bytes, std::size_t offset,
     return std::memcmp(bytes.data() + offset, signature.data(), signature.size()) == 0;
 }
 
+// HTML and XML documents, told by their opening tag after any leading white space: an HTML tag
+// (letters in any case) ends in a blank or ">", an XML document opens with "<?xml".
+std::optional<std::string> sniff_markup(std::span<const std::uint8_t> b) {
+    static constexpr std::string_view kHtmlTags[] = {
+        "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT",
+        "<TABLE", "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+    std::size_t start = 0;
+    while (start < b.size() && (b[start] == '\t' || b[start] == '\n' || b[start] == '\f' ||
+                                b[start] == '\r' || b[start] == ' ')) {
+        ++start;
+    }
+    const auto opens_with = [&](std::string_view tag) {
+        if (b.size() < start + tag.size()) return false;
+        for (std::size_t i = 0; i < tag.size(); ++i) {
+            if (std::toupper(b[start + i]) != static_cast<unsigned char>(tag[i])) return false;
+        }
+        return true;
+    };
+    for (std::string_view tag : kHtmlTags) {
+        if (!opens_with(tag) || b.size() <= start + tag.size()) continue;
+        const std::uint8_t end = b[start + tag.size()];
+        if (end == ' ' || end == '>') return std::string("text/html");
+    }
+    if (starts_with_bytes(b, start, "<?xml")) return std::string("text/xml");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string utf8_lossy(std::string_view s) {
@@ -185,7 +212,7 @@ std::optional<std::string> sniff_mime_type(std::span<const std::uint8_t> b) {
     }
     if (starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WEBP")) return "image/webp";
     if (starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WAVE")) return "audio/x-wav";
-    return std::nullopt;
+    return sniff_markup(b);
 }
 
 std::string mime_type_for_extension(std::string_view extension) {

@@ -76,12 +76,23 @@ TEST_F(ServingTest, FolderRequestTriesEachFallbackInOrder) {
                                                "/index.html"}));
 }
 
-TEST_F(ServingTest, MissingScriptGetsThePageWithTheScriptType) {
-    auto served = serve_asset(lookup, "/assets/missing-12345678.js");
-    ASSERT_TRUE(served);
-    EXPECT_EQ(served->key, "/index.html");
-    EXPECT_EQ(std::string(served->bytes.begin(), served->bytes.end()), kPage);
-    EXPECT_EQ(served->mime, "text/javascript");  // from the requested path, not the page's key
+TEST_F(ServingTest, MissingFilesGetThePageTypedByItsBytesAndTheRequestedPath) {
+    struct Case {
+        const char* path;
+        const char* mime;
+    };
+    const Case cases[] = {
+        {"/assets/missing-12345678.js", "text/html"},   // the page's bytes say HTML
+        {"/assets/missing-12345678.css", "text/html"},
+        {"/help/images/missing.svg", "image/svg+xml"},  // ".svg" never looks at the bytes
+    };
+    for (const auto& c : cases) {
+        auto served = serve_asset(lookup, c.path);
+        ASSERT_TRUE(served) << c.path;
+        EXPECT_EQ(served->key, "/index.html") << c.path;
+        EXPECT_EQ(std::string(served->bytes.begin(), served->bytes.end()), kPage) << c.path;
+        EXPECT_EQ(served->mime, c.mime) << c.path;
+    }
 }
 
 TEST_F(ServingTest, FailsOnlyWithoutThePage) {
@@ -131,6 +142,15 @@ TEST(MimeType, SignatureFirstThenExtension) {
         {"a.unknown", text, "text/html"},       // an extension the table does not know
         {"README", text, "text/html"},          // no extension: the whole path, unknown
         {"a.pdf", bytes("%PDF-1.7"), "application/pdf"},
+        {"a.js", bytes("<!doctype html><html></html>"), "text/html"},  // markup by its opening tag
+        {"a.js", bytes("\r\n\t <HTML lang=\"en\">"), "text/html"},
+        {"a.js", bytes("<p>guide</p>"), "text/html"},
+        {"a.js", bytes("<!-- note -->"), "text/html"},
+        {"a.css", bytes("<?xml version=\"1.0\"?><a/>"), "text/xml"},
+        {"a.svg", bytes("<?xml version=\"1.0\"?><svg/>"), "image/svg+xml"},
+        {"a.js", bytes("<html5>"), "text/javascript"},  // a tag ends in a blank or ">"
+        {"a.js", bytes("<br/>"), "text/javascript"},
+        {"a.js", bytes("<a"), "text/javascript"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(mime_type_for(c.path, c.data), c.mime) << c.path;
