@@ -13,7 +13,7 @@ import {
   commitWorkingCopy,
   createChain,
   createProject,
-  newId,
+  normalizeChainRow,
   normalizeChains,
   workingCopyOf,
   type Chain,
@@ -410,25 +410,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
       },
       addChainRow: () => {
         const rows = get().chainRows;
-        const row: ChainRow = {
-          id: newId(),
-          itemType: "linear",
-          no: rows.length + 1,
-          partCode: "",
-          description: "",
-          shaftPartCode: "",
-          shaftDescription: "",
-          nominalDim: null,
-          dimTolerance: null,
-          direction: 1,
-          cp: 1,
-          holeNominal: null,
-          holeTolerance: null,
-          holeCp: 1,
-          shaftNominal: null,
-          shaftTolerance: null,
-          shaftCp: 1,
-        };
+        // A new row takes every default of a loaded row without fields, numbered after the last.
+        const row = normalizeChainRow({ no: rows.length + 1 });
         applyEdit({ chainRows: [...rows, row] });
       },
       removeChainRow: (rowId) => {
