@@ -26,9 +26,9 @@ page-check: setup
 page-test: setup
 	$(NPM_RUN) vitest run
 
-# The built page in Debian's Chromium, served on 127.0.0.1 (e2e/).
+# The built page in Debian's Chromium, served on 127.0.0.1 (tests/browser/).
 browser-test: page
-	timeout 600 node e2e/run.mjs
+	timeout 600 node tests/browser/run.mjs
 
 ## The host -------------------------------------------------------------------
 

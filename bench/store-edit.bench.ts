@@ -13,7 +13,7 @@
 // Figures only: nothing here passes or fails. (Target: at most 1.5 × at 1,000 rows.)
 
 import { bench, describe } from "vitest";
-import { MemoryStorage } from "../ui/core/fakeHost";
+import { MemoryStorage } from "../ui/testing/fakeHost";
 import { createAppStore } from "../ui/core/store";
 import {
   benchmarkSizes,

@@ -18,4 +18,22 @@ export default tseslint.config(
       ],
     },
   },
+  {
+    // Product code never reaches test code: neither the test runner nor ui/testing/. (The test
+    // build of the page loads its driver with one guarded dynamic import in main.tsx.)
+    files: ["**/*.{ts,tsx}"],
+    ignores: ["**/*.test.{ts,tsx}", "testing/**", "test-setup.ts", "vite.config.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          paths: [{ name: "vitest", message: "Test code only." }],
+          patterns: [
+            { group: ["vitest/*", "@testing-library/*"], message: "Test code only." },
+            { group: ["**/testing", "**/testing/*"], message: "ui/testing/ is test code only." },
+          ],
+        },
+      ],
+    },
+  },
 );

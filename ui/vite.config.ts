@@ -28,7 +28,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
-    exclude: ["node_modules/**", "e2e/**"],
+    exclude: ["node_modules/**"],
     setupFiles: ["./test-setup.ts"],
     // `npx vitest bench --run` runs the benchmarks of ../bench.
     benchmark: { include: ["../bench/**/*.bench.ts"] },

@@ -2,10 +2,16 @@
 // root-sum-square standard deviation, Cp/Cpk, verdict, gasket compression and
 // per-row metrics. Pure double-precision arithmetic; rounding is left to display.
 
-import type { ChainRow, ShaftHoleAlign, ShaftHoleOrder, SpecLimit, Specification } from "./records";
+import {
+  defaultTargetCpk,
+  type ChainRow,
+  type ShaftHoleAlign,
+  type ShaftHoleOrder,
+  type SpecLimit,
+  type Specification,
+} from "./records";
 
-/** Target Cpk used when the specification gives none that is usable. */
-export const defaultTargetCpk = 1.5;
+export { defaultTargetCpk };
 /** Weight of a fit row's nominal offset and of its hole and shaft tolerances. */
 export const fitSensitivity = 0.5;
 /** Process capability assigned to the clearance of a floating (centred) fit. */

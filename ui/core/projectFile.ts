@@ -2,13 +2,19 @@
 // reading of such a file back into a complete, normalised Project.
 
 import type { DialogFilter } from "./nativeServices";
-import { invalidProjectMessage, normalizeChains, type Project } from "./records";
+import {
+  invalidProjectMessage,
+  isRecord,
+  normalizeChains,
+  nowIso,
+  projectFileVersion,
+  type Project,
+} from "./records";
 import { translate } from "./texts";
 
 export const projectFileExtension = ".kestrane.json";
 
-/** The version every written file carries. */
-export const projectFileVersion = 6;
+export { projectFileVersion };
 
 /** The name given to a project read from a file without one (both languages). */
 export const unnamedProjectFromFile = "未命名项目";
@@ -62,13 +68,9 @@ export function serializeProject(project: Project): string {
   const written: Project = {
     ...project,
     version: projectFileVersion,
-    updatedAt: new Date().toISOString(),
+    updatedAt: nowIso(),
   };
   return JSON.stringify(written, null, 2);
-}
-
-function isRecord(value: unknown): value is Readonly<Record<string, unknown>> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 /**
@@ -81,7 +83,7 @@ export function parseProject(text: string): Project {
   if (!isRecord(source) || !Array.isArray(source.chains)) {
     throw new Error(invalidProjectMessage);
   }
-  const now = new Date().toISOString();
+  const now = nowIso();
   return {
     version:
       typeof source.version === "number" && Number.isFinite(source.version)

@@ -92,7 +92,14 @@ type Source = Readonly<Record<string, unknown>>;
 
 const emptySource: Source = Object.freeze({});
 
-function isRecord(value: unknown): value is Source {
+/** The version every written project file carries. */
+export const projectFileVersion = 6;
+
+/** Target Cpk used when the specification gives none that is usable. */
+export const defaultTargetCpk = 1.5;
+
+/** A JSON object: a value that is neither null nor a list. */
+export function isRecord(value: unknown): value is Source {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
@@ -116,7 +123,8 @@ function numberOr<T extends number | null>(value: unknown, fallback: T): number 
   return isPresentNumber(value) ? value : fallback;
 }
 
-function nowIso(): string {
+/** The current time as an ISO 8601 text in UTC. */
+export function nowIso(): string {
   return new Date().toISOString();
 }
 
@@ -167,7 +175,7 @@ export const defaultSpecification: Specification = Object.freeze({
   gasketMinCompressionPct: null,
   gasketMaxCompressionPct: null,
   objectiveType: "limits",
-  targetCpk: 1.5,
+  targetCpk: defaultTargetCpk,
 });
 
 export function seedChainRows(locale = "en-US"): ChainRow[] {
@@ -383,7 +391,7 @@ function normalizeSpecification(specification: unknown): Specification {
     stackUpVariation: numberOr(source.stackUpVariation, null),
     gasketMinCompressionPct,
     gasketMaxCompressionPct,
-    targetCpk: numberOr(source.targetCpk, 1.5),
+    targetCpk: numberOr(source.targetCpk, defaultTargetCpk),
     objectiveType,
   };
 }
@@ -447,7 +455,7 @@ export function createProject(name: string, seeded = true, locale = "en-US"): Pr
   const now = nowIso();
   const trimmed = name.trim();
   return {
-    version: 6,
+    version: projectFileVersion,
     projectName: trimmed === "" ? translate(locale, "common.unnamedProject") : trimmed,
     createdAt: now,
     updatedAt: now,

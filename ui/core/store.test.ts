@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { computeAnalysis } from "./engine";
-import { deferred, installFakeHost, MemoryStorage, type FakeHost } from "./fakeHost";
+import { deferred, installFakeHost, MemoryStorage, type FakeHost } from "../testing/fakeHost";
 import { createChain, createProject, seedChainRows, type Project } from "./records";
 import { createAppStore, storageKey, type AppStoreHook } from "./store";
 

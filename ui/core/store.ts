@@ -13,8 +13,11 @@ import {
   commitWorkingCopy,
   createChain,
   createProject,
+  isRecord,
   normalizeChainRow,
   normalizeChains,
+  nowIso,
+  projectFileVersion,
   workingCopyOf,
   type Chain,
   type ChainHeader,
@@ -23,7 +26,7 @@ import {
   type Specification,
   type WorkingCopy,
 } from "./records";
-import { defaultLocale, translate, type Locale } from "./texts";
+import { defaultLocale, isLocale, translate, type Locale } from "./texts";
 
 export type ActiveView = "explorer" | "help";
 
@@ -125,12 +128,6 @@ export interface AppStoreOptions {
 
 type Setter = StoreApi<AppStore>["setState"];
 
-function nowIso(): string {
-  return new Date().toISOString();
-}
-
-const knownLocales: readonly Locale[] = ["en-US", "zh-CN"];
-
 function workingCopyOfState(state: AppState): WorkingCopy {
   return { header: state.header, specification: state.specification, chainRows: state.chainRows };
 }
@@ -185,10 +182,6 @@ function storedPart(state: AppState): StoredState {
   };
 }
 
-function isRecord(value: unknown): value is Readonly<Record<string, unknown>> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 function flagOr(value: unknown, fallback: boolean): boolean {
   return typeof value === "boolean" ? value : fallback;
 }
@@ -207,7 +200,7 @@ function storedProject(
   const text = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
   return {
     ...stored,
-    version: typeof stored.version === "number" ? stored.version : 6,
+    version: typeof stored.version === "number" ? stored.version : projectFileVersion,
     projectName: text(stored.projectName, translate(locale, "common.unnamedProject")),
     createdAt: text(stored.createdAt, now),
     updatedAt: text(stored.updatedAt, now),
@@ -221,9 +214,7 @@ function storedProject(
  */
 function restoredState<S extends AppState>(stored: unknown, current: S): S {
   if (!isRecord(stored)) return current;
-  const locale = knownLocales.includes(stored.locale as Locale)
-    ? (stored.locale as Locale)
-    : defaultLocale;
+  const locale = isLocale(stored.locale) ? stored.locale : defaultLocale;
   let project: Project;
   if (stored.project === undefined || stored.project === null) {
     project = createProject(translate(locale, "common.unnamedProject"), true, locale);

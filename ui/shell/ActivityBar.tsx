@@ -1,15 +1,8 @@
 import type { ReactNode } from "react";
 import { CircleHelpIcon, LinkIcon } from "lucide-react";
-import { useAppStore } from "../core/store";
+import { defaultHelpTopic, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
-import {
-  Button,
-  cn,
-  Tooltip,
-  TooltipContent,
-  TooltipProvider,
-  TooltipTrigger,
-} from "../workspace/kit";
+import { cn, IconButton } from "../kit";
 
 function ActivityButton({
   label,
@@ -23,27 +16,21 @@ function ActivityButton({
   children: ReactNode;
 }) {
   return (
-    <Tooltip>
-      <TooltipTrigger asChild>
-        <Button
-          type="button"
-          variant="ghost"
-          aria-label={label}
-          aria-current={active ? "page" : undefined}
-          data-active={active}
-          onClick={onClick}
-          className={cn(
-            "relative size-10 rounded-none p-0 text-muted-foreground hover:text-foreground",
-            "[&_svg:not([class*='size-'])]:size-5",
-            active &&
-              "text-primary before:absolute before:inset-y-0 before:left-0 before:w-0.5 before:bg-primary hover:text-primary",
-          )}
-        >
-          {children}
-        </Button>
-      </TooltipTrigger>
-      <TooltipContent side="right">{label}</TooltipContent>
-    </Tooltip>
+    <IconButton
+      label={label}
+      tooltipSide="right"
+      aria-current={active ? "page" : undefined}
+      data-active={active}
+      onClick={onClick}
+      className={cn(
+        "relative size-10 rounded-none p-0 text-muted-foreground hover:text-foreground",
+        "[&_svg:not([class*='size-'])]:size-5",
+        active &&
+          "text-primary before:absolute before:inset-y-0 before:left-0 before:w-0.5 before:bg-primary hover:text-primary",
+      )}
+    >
+      {children}
+    </IconButton>
   );
 }
 
@@ -62,29 +49,27 @@ export function ActivityBar() {
       setSidebarVisible(true);
     }
   };
-  const onHelp = () => useAppStore.getState().setActiveHelpTopic("user-guide");
+  const onHelp = () => useAppStore.getState().setActiveHelpTopic(defaultHelpTopic);
 
   return (
-    <TooltipProvider delayDuration={0}>
-      <div
-        data-slot="activity-bar"
-        className="flex w-12 shrink-0 flex-col items-center gap-1 border-r bg-muted/30 py-2"
+    <div
+      data-slot="activity-bar"
+      className="flex w-12 shrink-0 flex-col items-center gap-1 border-r bg-muted/30 py-2"
+    >
+      <ActivityButton
+        label={translate(locale, "activity.explorer")}
+        active={activeView === "explorer"}
+        onClick={onExplorer}
       >
-        <ActivityButton
-          label={translate(locale, "activity.explorer")}
-          active={activeView === "explorer"}
-          onClick={onExplorer}
-        >
-          <LinkIcon aria-hidden="true" />
-        </ActivityButton>
-        <ActivityButton
-          label={translate(locale, "activity.help")}
-          active={activeView === "help"}
-          onClick={onHelp}
-        >
-          <CircleHelpIcon aria-hidden="true" />
-        </ActivityButton>
-      </div>
-    </TooltipProvider>
+        <LinkIcon aria-hidden="true" />
+      </ActivityButton>
+      <ActivityButton
+        label={translate(locale, "activity.help")}
+        active={activeView === "help"}
+        onClick={onHelp}
+      >
+        <CircleHelpIcon aria-hidden="true" />
+      </ActivityButton>
+    </div>
   );
 }

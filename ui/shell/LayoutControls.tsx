@@ -1,14 +1,7 @@
 import type { ComponentType, ReactNode } from "react";
 import { useAppStore } from "../core/store";
 import { translate } from "../core/texts";
-import {
-  Button,
-  cn,
-  Tooltip,
-  TooltipContent,
-  TooltipProvider,
-  TooltipTrigger,
-} from "../workspace/kit";
+import { cn, IconButton } from "../kit";
 import {
   BottomPanelIcon,
   LeftSidebarIcon,
@@ -28,25 +21,18 @@ function LayoutButton({
   icon: ComponentType<{ active?: boolean; className?: string }>;
 }): ReactNode {
   return (
-    <Tooltip>
-      <TooltipTrigger asChild>
-        <Button
-          type="button"
-          variant="ghost"
-          size="icon-sm"
-          aria-label={label}
-          aria-pressed={active}
-          onClick={onClick}
-          className={cn(
-            "text-muted-foreground hover:bg-muted/60 hover:text-foreground",
-            active && "text-foreground",
-          )}
-        >
-          <Icon active={active} className="size-4" />
-        </Button>
-      </TooltipTrigger>
-      <TooltipContent side="bottom">{label}</TooltipContent>
-    </Tooltip>
+    <IconButton
+      label={label}
+      size="icon-sm"
+      aria-pressed={active}
+      onClick={onClick}
+      className={cn(
+        "text-muted-foreground hover:bg-muted/60 hover:text-foreground",
+        active && "text-foreground",
+      )}
+    >
+      <Icon active={active} className="size-4" />
+    </IconButton>
   );
 }
 
@@ -64,37 +50,35 @@ export function LayoutControls() {
   const inHelp = activeView === "help";
 
   return (
-    <TooltipProvider delayDuration={0}>
-      <div data-slot="layout-controls" className="flex items-center gap-0.5 pr-1">
-        <LayoutButton
-          label={translate(locale, "layout.reset")}
-          active={false}
-          onClick={resetLayout}
-          icon={ResetLayoutIcon}
-        />
-        {!inHelp && (
-          <>
-            <LayoutButton
-              label={translate(locale, "layout.toggleSidebar")}
-              active={sidebarVisible}
-              onClick={toggleSidebar}
-              icon={LeftSidebarIcon}
-            />
-            <LayoutButton
-              label={translate(locale, "layout.toggleBottomPanel")}
-              active={bottomPanelOpen}
-              onClick={toggleBottomPanel}
-              icon={BottomPanelIcon}
-            />
-            <LayoutButton
-              label={translate(locale, "layout.togglePreview")}
-              active={previewOpen}
-              onClick={togglePreview}
-              icon={ResultsSummaryIcon}
-            />
-          </>
-        )}
-      </div>
-    </TooltipProvider>
+    <div data-slot="layout-controls" className="flex items-center gap-0.5 pr-1">
+      <LayoutButton
+        label={translate(locale, "layout.reset")}
+        active={false}
+        onClick={resetLayout}
+        icon={ResetLayoutIcon}
+      />
+      {!inHelp && (
+        <>
+          <LayoutButton
+            label={translate(locale, "layout.toggleSidebar")}
+            active={sidebarVisible}
+            onClick={toggleSidebar}
+            icon={LeftSidebarIcon}
+          />
+          <LayoutButton
+            label={translate(locale, "layout.toggleBottomPanel")}
+            active={bottomPanelOpen}
+            onClick={toggleBottomPanel}
+            icon={BottomPanelIcon}
+          />
+          <LayoutButton
+            label={translate(locale, "layout.togglePreview")}
+            active={previewOpen}
+            onClick={togglePreview}
+            icon={ResultsSummaryIcon}
+          />
+        </>
+      )}
+    </div>
   );
 }

@@ -9,7 +9,7 @@ import {
   type PanelSize,
 } from "react-resizable-panels";
 import { appActions, useAppStore } from "../core/store";
-import { cn } from "../workspace/kit";
+import { cn } from "../kit";
 import { ActivityBar } from "./ActivityBar";
 import {
   ExplorerPanel,

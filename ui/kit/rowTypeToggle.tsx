@@ -1,5 +1,5 @@
-import { useAppStore } from "../../core/store";
-import { translate } from "../../core/texts";
+import { useAppStore } from "../core/store";
+import { translate } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
 

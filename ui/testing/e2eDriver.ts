@@ -17,9 +17,9 @@
  * layout, `file` is "same" when it equals the serialised store project (updatedAt blanked), and
  * `roundtrip` tells how it compares with itself read back and serialised again.
  */
-import { setWindowTitle, readTextFile } from "./core/nativeServices";
-import { parseProject, serializeProject } from "./core/projectFile";
-import { appActions, useAppStore } from "./core/store";
+import { setWindowTitle, readTextFile } from "../core/nativeServices";
+import { parseProject, serializeProject } from "../core/projectFile";
+import { appActions, useAppStore } from "../core/store";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { appActions } from "../../core/store";
+import { appActions } from "../core/store";
 import { DirectionToggle } from "./directionToggle";
 import { RowTypeToggle } from "./rowTypeToggle";
 

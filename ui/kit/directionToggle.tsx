@@ -1,6 +1,6 @@
 import { ArrowLeftIcon, ArrowRightIcon } from "lucide-react";
-import { useAppStore } from "../../core/store";
-import { translate } from "../../core/texts";
+import { useAppStore } from "../core/store";
+import { translate } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
 

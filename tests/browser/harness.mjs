@@ -8,10 +8,10 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const require = createRequire(new URL("../ui/package.json", import.meta.url));
+const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
 
-export const distDir = fileURLToPath(new URL("../dist/", import.meta.url));
+export const distDir = fileURLToPath(new URL("../../dist/", import.meta.url));
 
 const contentTypes = {
   ".html": "text/html; charset=utf-8",

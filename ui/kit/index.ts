@@ -1,5 +1,6 @@
 export { cn } from "./cn";
 export { Button, buttonVariants, type ButtonProps } from "./button";
+export { IconButton, type IconButtonProps } from "./iconButton";
 export {
   Dialog,
   DialogClose,
