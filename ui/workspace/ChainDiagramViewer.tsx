@@ -170,8 +170,10 @@ export function ChainDiagramViewer({
           className="size-full overflow-auto border border-border bg-background [scrollbar-gutter:stable]"
         >
           <div className="flex min-h-full w-max min-w-full p-1">
+            {/* The drawing's colours are fixed for a light ground: it keeps a white sheet of its
+                own in the dark theme too. */}
             <ChainDiagramDrawing
-              className="m-auto shrink-0"
+              className="m-auto shrink-0 bg-white"
               layout={layout}
               metrics={metrics}
               worstCase={analysis.worstCaseTolerance}
