@@ -70,3 +70,14 @@ export function threeChainProject(locale = "en-US", projectName = "Bracket"): Pr
     chains: [okChain(locale), nokChain(locale), naChain()],
   };
 }
+
+/** A project whose one chain holds `count` rows, the seed rows over and over. */
+export function longChainProject(count: number): Project {
+  const seed = fixedRows("long", "en-US");
+  const rows = Array.from({ length: count }, (_, index) => ({
+    ...seed[index % seed.length],
+    id: `long-row-${index + 1}`,
+    no: index + 1,
+  }));
+  return { ...threeChainProject(), chains: [{ ...okChain(), chainRows: rows }] };
+}
