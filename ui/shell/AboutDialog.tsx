@@ -1,3 +1,4 @@
+import { useRef } from "react";
 import { appAuthors, appConfig, appVersion, buildDate } from "../core/identity";
 import { useLocale } from "../core/store";
 import { translate } from "../core/texts";
@@ -19,6 +20,7 @@ export function authorList(locale: string, authors: readonly string[] = appAutho
 /** Product name, authors, version, build date and the download page. */
 export function AboutDialog({ open, onOpenChange }: DialogOpenProps) {
   const locale = useLocale();
+  const okRef = useRef<HTMLButtonElement>(null);
   const rows: [string, string][] = [
     [translate(locale, "about.authors"), authorList(locale)],
     [translate(locale, "about.version"), appVersion],
@@ -26,7 +28,13 @@ export function AboutDialog({ open, onOpenChange }: DialogOpenProps) {
   ];
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
-      <ShellDialogContent aria-describedby={undefined}>
+      <ShellDialogContent
+        aria-describedby={undefined}
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          okRef.current?.focus();
+        }}
+      >
         <ShellDialogHeader>
           <DialogTitle>{translate(locale, "about.title")}</DialogTitle>
         </ShellDialogHeader>
@@ -50,7 +58,7 @@ export function AboutDialog({ open, onOpenChange }: DialogOpenProps) {
           </Button>
         </ShellDialogBody>
         <ShellDialogFooter>
-          <Button type="button" size="sm" onClick={() => onOpenChange(false)}>
+          <Button ref={okRef} type="button" size="sm" onClick={() => onOpenChange(false)}>
             {translate(locale, "common.ok")}
           </Button>
         </ShellDialogFooter>
