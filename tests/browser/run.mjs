@@ -3,11 +3,12 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { distDir, runCases } from "./harness.mjs";
 import { layoutCases } from "./layout.e2e.mjs";
+import { shellCases } from "./shell.e2e.mjs";
 
 if (!existsSync(join(distDir, "index.html"))) {
   console.error("dist/index.html is missing: run `make page` first");
   process.exit(2);
 }
 
-const failed = await runCases([...layoutCases]);
+const failed = await runCases([...layoutCases, ...shellCases]);
 process.exit(failed === 0 ? 0 : 1);
