@@ -1,9 +1,10 @@
 /// <reference types="vitest/config" />
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 
 const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")) as {
   version: string;
@@ -11,10 +12,25 @@ const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), 
 
 const releaseDate = "2026-06-26";
 
+/**
+ * Makes the PDF reports' font (public/fonts/NotoSansSC-Regular.ttf) before a build or the dev
+ * server starts; the script keeps its result and redoes nothing while its inputs stay the same.
+ */
+function reportFont(): Plugin {
+  const script = fileURLToPath(new URL("../scripts/report-font", import.meta.url));
+  return {
+    name: "kestrane-report-font",
+    buildStart() {
+      if (process.env.VITEST) return;
+      execFileSync(script, { stdio: "inherit" });
+    },
+  };
+}
+
 export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), reportFont()],
   define: {
     __APP_VERSION__: JSON.stringify(pkg.version),
     // The release date shown in the About dialog; a release build may set it explicitly.

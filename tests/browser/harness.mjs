@@ -25,15 +25,15 @@ const contentTypes = {
   ".json": "application/json",
 };
 
-async function fileFor(urlPath) {
+async function fileFor(urlPath, root) {
   let decoded;
   try {
     decoded = decodeURIComponent(urlPath);
   } catch {
     return null;
   }
-  const candidate = resolve(distDir, "." + normalize("/" + decoded));
-  if (!candidate.startsWith(resolve(distDir) + sep)) return null;
+  const candidate = resolve(root, "." + normalize("/" + decoded));
+  if (!candidate.startsWith(resolve(root) + sep)) return null;
   try {
     return (await stat(candidate)).isFile() ? candidate : null;
   } catch {
@@ -41,11 +41,14 @@ async function fileFor(urlPath) {
   }
 }
 
-/** Serves dist/ on 127.0.0.1 at an ephemeral port; a path naming no file gets index.html. */
-export async function startServer() {
+/**
+ * Serves dist/ (or `root`) on 127.0.0.1 at an ephemeral port; a path naming no file gets
+ * index.html.
+ */
+export async function startServer(root = distDir) {
   const server = createServer(async (request, response) => {
     const path = new URL(request.url ?? "/", "http://127.0.0.1").pathname;
-    const file = (await fileFor(path)) ?? join(distDir, "index.html");
+    const file = (await fileFor(path, root)) ?? join(root, "index.html");
     response.writeHead(200, {
       "Content-Type": contentTypes[extname(file)] ?? "application/octet-stream",
       "Cache-Control": "no-store",

@@ -3,6 +3,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { distDir, runCases } from "./harness.mjs";
 import { layoutCases } from "./layout.e2e.mjs";
+import { resultsCases } from "./results.e2e.mjs";
 import { shellCases } from "./shell.e2e.mjs";
 
 if (!existsSync(join(distDir, "index.html"))) {
@@ -10,5 +11,5 @@ if (!existsSync(join(distDir, "index.html"))) {
   process.exit(2);
 }
 
-const failed = await runCases([...layoutCases, ...shellCases]);
+const failed = await runCases([...layoutCases, ...resultsCases, ...shellCases]);
 process.exit(failed === 0 ? 0 : 1);

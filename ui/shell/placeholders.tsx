@@ -12,9 +12,7 @@ export function Workspace() {
 }
 
 /** The results summary panel, which also draws its own 32-px strip while collapsed. */
-export function ResultsSummaryPanel() {
-  return <div data-slot="results-summary-panel" className="h-full" />;
-}
+export { ResultsSummaryPanel } from "../workspace/ResultsSummaryPanel";
 
 /** The help view with the user-guide articles. */
 export function HelpView() {

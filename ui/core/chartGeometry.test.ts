@@ -1,0 +1,169 @@
+import { describe, expect, it } from "vitest";
+import {
+  chartBaseY,
+  computeChartGeometry,
+  placeMarkers,
+  plotWidth,
+  type ChartAnalysis,
+} from "./chartGeometry";
+import type { SpecLimit } from "./records";
+
+const stats = (
+  mean: number,
+  sigma: number,
+  cpk: number | "NA",
+  targetCpk = 1.5,
+): ChartAnalysis => ({
+  mean,
+  sigmaTotal: sigma,
+  cpk,
+  targetCpk,
+});
+
+/** The value at drawing x, given the range the geometry was built on. */
+const valueAt = (x: number, xmin: number, xmax: number) =>
+  xmin + ((x - 14) / plotWidth) * (xmax - xmin);
+
+/** The path's points as [x, y] pairs (move, lines; the close command dropped). */
+function pathPoints(path: string): [number, number][] {
+  const tokens = path.split(" ");
+  const points: [number, number][] = [];
+  for (let i = 0; i < tokens.length; i += 1) {
+    if (tokens[i] === "M" || tokens[i] === "L") {
+      points.push([Number(tokens[i + 1]), Number(tokens[i + 2])]);
+      i += 2;
+    }
+  }
+  return points;
+}
+
+describe("computeChartGeometry", () => {
+  it("draws the worked example: μ 10, σ 0.125, limits 9.5 / 10.5, target 1.5", () => {
+    const cpk = 0.5 / 0.375;
+    const geometry = computeChartGeometry(stats(10, 0.125, cpk), 9.5, 10.5)!;
+    expect(geometry).not.toBeNull();
+    const xmin = 9.4375;
+    const xmax = 10.5625;
+    const toX = (v: number) => 14 + ((v - xmin) / (xmax - xmin)) * plotWidth;
+    expect(geometry.meanX).toBeCloseTo(toX(10), 9);
+    expect(geometry.lowerX).toBeCloseTo(toX(9.5), 9);
+    expect(geometry.upperX).toBeCloseTo(toX(10.5), 9);
+    const markers = geometry.capabilityMarkers!;
+    expect(markers.limitingSide).toBe("lower");
+    expect(markers.cpk.toFixed(2)).toBe("1.33");
+    expect(markers.targetCpk).toBe(1.5);
+    expect(valueAt(markers.targetLowerX!, xmin, xmax)).toBeCloseTo(9.6667, 4);
+    expect(valueAt(markers.targetUpperX!, xmin, xmax)).toBeCloseTo(10.3333, 4);
+    expect(valueAt(markers.minus3SigmaX, xmin, xmax)).toBeCloseTo(9.625, 9);
+    expect(valueAt(markers.plus3SigmaX, xmin, xmax)).toBeCloseTo(10.375, 9);
+
+    // Tails run from the plot's ends to the target positions, the centre between them.
+    const left = pathPoints(geometry.leftArea!);
+    expect(left[0]).toEqual([toX(xmin), chartBaseY]);
+    expect(left.at(-1)![0]).toBeCloseTo(markers.targetLowerX!, 9);
+    const right = pathPoints(geometry.rightArea!);
+    expect(right[0][0]).toBeCloseTo(markers.targetUpperX!, 9);
+    const centre = pathPoints(geometry.centerArea!);
+    expect(centre[0][0]).toBeCloseTo(markers.targetLowerX!, 9);
+    expect(centre.at(-1)![0]).toBeCloseTo(markers.targetUpperX!, 9);
+
+    // 81 samples plus the four inserted boundary points, peaking at y 16.
+    const outline = pathPoints(geometry.area);
+    expect(outline).toHaveLength(1 + 81 + 4 + 1);
+    expect(Math.min(...outline.map(([, y]) => y))).toBeGreaterThanOrEqual(16);
+    expect(geometry.area.endsWith(" Z")).toBe(true);
+
+    const place = placeMarkers(markers);
+    expect(place.cpkLabelX).toBe(markers.targetLowerX);
+    expect(place.targetLabelX).toBe(markers.targetUpperX);
+    expect(place.targetLowerLineX).toBe(markers.targetLowerX);
+    expect(place.targetUpperLineX).toBe(markers.targetUpperX);
+  });
+
+  it.each<[string, number, number | "NA", SpecLimit, SpecLimit]>([
+    ["σ 0", 0, "NA", 9.5, 10.5],
+    ["σ infinite", Infinity, "NA", 9.5, 10.5],
+    ["σ NaN", NaN, "NA", 9.5, 10.5],
+    ["σ negative", -1, "NA", 9.5, 10.5],
+  ])("gives no geometry with %s", (_name, sigma, cpk, lower, upper) => {
+    expect(computeChartGeometry(stats(10, sigma, cpk), lower, upper)).toBeNull();
+  });
+
+  it("gives no geometry without a usable μ", () => {
+    expect(computeChartGeometry(stats(Number.NaN, 1, "NA"), 9.5, 10.5)).toBeNull();
+    expect(
+      computeChartGeometry({ ...stats(0, 1, "NA"), mean: null as unknown as number }, 1, 2),
+    ).toBeNull();
+  });
+
+  it("with both limits open spans μ ± 4σ and fills the whole curve, without marks", () => {
+    const geometry = computeChartGeometry(stats(2, 0.5, "NA"), "NA", "NA")!;
+    expect(geometry.lowerX).toBeNull();
+    expect(geometry.upperX).toBeNull();
+    expect(geometry.leftArea).toBeNull();
+    expect(geometry.rightArea).toBeNull();
+    expect(geometry.capabilityMarkers).toBeNull();
+    expect(geometry.meanX).toBeCloseTo(160, 9);
+    expect(geometry.centerArea).toBe(geometry.area);
+  });
+
+  it("with only LSL: left tail only, lower side limits, the target label at +3σ", () => {
+    const geometry = computeChartGeometry(stats(10, 0.125, 0.5 / 0.375), 9.5, "NA")!;
+    expect(geometry.rightArea).toBeNull();
+    expect(geometry.leftArea).not.toBeNull();
+    const markers = geometry.capabilityMarkers!;
+    expect(markers.limitingSide).toBe("lower");
+    expect(markers.targetUpperX).toBeNull();
+    const place = placeMarkers(markers);
+    expect(place.cpkLabelX).toBe(markers.targetLowerX);
+    expect(place.targetLabelX).toBe(markers.plus3SigmaX);
+  });
+
+  it("with only USL: right tail only, upper side limits, the target label at −3σ", () => {
+    const geometry = computeChartGeometry(stats(10, 0.125, 0.5 / 0.375), "NA", 10.5)!;
+    expect(geometry.leftArea).toBeNull();
+    const markers = geometry.capabilityMarkers!;
+    expect(markers.limitingSide).toBe("upper");
+    const place = placeMarkers(markers);
+    expect(place.cpkLabelX).toBe(markers.targetUpperX);
+    expect(place.targetLabelX).toBe(markers.minus3SigmaX);
+  });
+
+  it("widens the range to half a σ beyond a limit outside μ ± 4σ", () => {
+    const geometry = computeChartGeometry(stats(10, 0.125, 1 / 0.375), 9, "NA")!;
+    const xmin = 8.9375;
+    const xmax = 10.5;
+    expect(geometry.lowerX).toBeCloseTo(14 + ((9 - xmin) / (xmax - xmin)) * plotWidth, 9);
+    expect(geometry.meanX).toBeCloseTo(14 + ((10 - xmin) / (xmax - xmin)) * plotWidth, 9);
+  });
+
+  it("with a target Cpk of 1 puts the targets on the limits: tails from the limits, no lines", () => {
+    const geometry = computeChartGeometry(stats(10, 0.25, 0.5 / 0.75, 1), 9.5, 10.5)!;
+    const markers = geometry.capabilityMarkers!;
+    expect(markers.targetLowerX).toBeCloseTo(geometry.lowerX!, 9);
+    expect(markers.targetUpperX).toBeCloseTo(geometry.upperX!, 9);
+    const place = placeMarkers(markers);
+    expect(place.targetLowerLineX).toBeNull();
+    expect(place.targetUpperLineX).toBeNull();
+    expect(place.cpkLabelX).toBe(markers.targetLowerX);
+    expect(pathPoints(geometry.leftArea!).at(-1)![0]).toBeCloseTo(geometry.lowerX!, 9);
+  });
+
+  it("without a Cpk the tails start at the limits and there are no markers", () => {
+    const geometry = computeChartGeometry(stats(10, 0.25, "NA"), 9.5, 10.5)!;
+    expect(geometry.capabilityMarkers).toBeNull();
+    expect(pathPoints(geometry.leftArea!).at(-1)![0]).toBeCloseTo(geometry.lowerX!, 9);
+    expect(pathPoints(geometry.rightArea!)[0][0]).toBeCloseTo(geometry.upperX!, 9);
+  });
+
+  it("drops a tail that stays below 1 unit but keeps its target line", () => {
+    // LSL 6σ below μ, target 1.5: the left boundary is μ − 4σ, the range's own left end.
+    const geometry = computeChartGeometry(stats(0, 1, 2), -6, "NA")!;
+    expect(geometry.leftArea).toBeNull();
+    const markers = geometry.capabilityMarkers!;
+    const xmin = -6.5; // LSL − σ/2
+    const xmax = 4;
+    expect(valueAt(markers.targetLowerX!, xmin, xmax)).toBeCloseTo(-4, 9);
+    expect(placeMarkers(markers).targetLowerLineX).toBe(markers.targetLowerX);
+  });
+});

@@ -1,0 +1,267 @@
+/**
+ * Geometry of the distribution chart: a bell curve of the stack-up result (centred on μ, width
+ * σ) against the specification limits, with the ±3σ spread, the positions at which the spread
+ * would just meet the target Cpk, and the parts of the curve beyond them. Pure functions in a
+ * fixed 320 × 168 drawing space, shared by the screen view and the standalone SVG text.
+ */
+import type { Analysis } from "./engine";
+import type { SpecLimit } from "./records";
+
+export const chartWidth = 320;
+export const chartHeight = 168;
+export const chartMargins = Object.freeze({ top: 16, right: 14, bottom: 44, left: 14 });
+export const plotWidth = chartWidth - chartMargins.left - chartMargins.right;
+export const plotHeight = chartHeight - chartMargins.top - chartMargins.bottom;
+/** The x axis and the bottom of every fill. */
+export const chartBaseY = chartHeight - chartMargins.bottom;
+/** Upper end of the μ, ±3σ and target lines. */
+export const markerTopY = chartMargins.top - 2;
+/** Label lines below the axis. */
+export const chartLabelY = Object.freeze({
+  mean: chartBaseY + 10,
+  limit: chartBaseY + 12,
+  capability: chartBaseY + 22,
+});
+/** Height of the LSL / USL tick above the axis. */
+export const limitTickLength = 5;
+export const curveSampleCount = 81;
+/** A target line this close to its limit line (or closer) is not drawn. */
+export const targetLineSuppression = 2;
+const pointTolerance = 1e-12;
+const minimumRegionHeight = 1;
+const minimumSpan = 1e-9;
+
+/** The chart's own colours (the standalone text uses them all, the screen view the fills). */
+export const chartColors = Object.freeze({
+  outOfSpec: "#f87171",
+  inSpec: "#bbf7d0",
+  specLimitStroke: "#737373",
+  specLimitStrokeWidth: 1,
+  processSpreadStroke: "#64748b",
+  processSpreadStrokeWidth: 1,
+  processSpreadStrokeDasharray: "3 2",
+  targetCpkStroke: "#d97706",
+  targetCpkStrokeWidth: 1,
+  targetCpkStrokeDasharray: "2 2",
+  meanStroke: "#0d9488",
+});
+
+export type LimitingSide = "lower" | "upper";
+
+export interface CapabilityMarkers {
+  readonly minus3SigmaX: number;
+  readonly plus3SigmaX: number;
+  readonly cpk: number;
+  readonly limitingSide: LimitingSide;
+  /** Where μ − 3σ would have to lie to reach the target Cpk; null without LSL. */
+  readonly targetLowerX: number | null;
+  /** Where μ + 3σ would have to lie to reach the target Cpk; null without USL. */
+  readonly targetUpperX: number | null;
+  readonly targetCpk: number;
+  readonly lowerX: number | null;
+  readonly upperX: number | null;
+}
+
+export interface ChartGeometry {
+  readonly lower: number | null;
+  readonly upper: number | null;
+  readonly baseY: number;
+  /** Outline of the whole curve, closed along the baseline. */
+  readonly area: string;
+  readonly leftArea: string | null;
+  readonly centerArea: string | null;
+  readonly rightArea: string | null;
+  readonly lowerX: number | null;
+  readonly upperX: number | null;
+  readonly meanX: number;
+  readonly mean: number;
+  readonly capabilityMarkers: CapabilityMarkers | null;
+}
+
+/** The fields of an analysis that the chart reads. */
+export type ChartAnalysis = Pick<Analysis, "mean" | "sigmaTotal" | "cpk" | "targetCpk">;
+
+interface CurvePoint {
+  readonly v: number;
+  readonly x: number;
+  readonly y: number;
+}
+
+const limitValue = (limit: SpecLimit): number | null =>
+  typeof limit === "number" && Number.isFinite(limit) ? limit : null;
+
+/** The target Cpk when it is a finite number above 0. */
+function usableTarget(target: number): number | null {
+  return Number.isFinite(target) && target > 0 ? target : null;
+}
+
+/** "M x y L x y … Z" through the points, closed along the baseline from `start` to `end`. */
+function closedPath(start: number, points: readonly CurvePoint[], end: number): string {
+  const parts = [`M ${start} ${chartBaseY}`];
+  for (const point of points) parts.push(`L ${point.x} ${point.y}`);
+  parts.push(`L ${end} ${chartBaseY}`, "Z");
+  return parts.join(" ");
+}
+
+/** The fill of the curve between two values, or null when it would be (almost) flat. */
+function regionPath(
+  points: readonly CurvePoint[],
+  from: number,
+  to: number,
+  startX: number,
+  endX: number,
+): string | null {
+  const taken = points.filter(
+    (point) => point.v >= from - pointTolerance && point.v <= to + pointTolerance,
+  );
+  if (!taken.some((point) => chartBaseY - point.y >= minimumRegionHeight)) return null;
+  return closedPath(startX, taken, endX);
+}
+
+/**
+ * The ±3σ lines, the target positions and the limiting side; none without a Cpk or without
+ * any limit.
+ */
+export function computeCapabilityMarkers(
+  mean: number,
+  sigma: number,
+  lower: number | null,
+  upper: number | null,
+  cpk: number | "NA",
+  targetCpk: number,
+  toX: (value: number) => number,
+  lowerX: number | null,
+  upperX: number | null,
+): CapabilityMarkers | null {
+  if (cpk === "NA" || (lower === null && upper === null)) return null;
+  const upperDistance = upper === null ? Infinity : upper - mean;
+  const lowerDistance = lower === null ? Infinity : mean - lower;
+  const upperIndex = upperDistance / (3 * sigma);
+  const lowerIndex = lowerDistance / (3 * sigma);
+  const target = usableTarget(targetCpk);
+  return {
+    minus3SigmaX: toX(mean - 3 * sigma),
+    plus3SigmaX: toX(mean + 3 * sigma),
+    cpk,
+    limitingSide: lowerIndex <= upperIndex ? "lower" : "upper",
+    targetLowerX: lower !== null && target !== null ? toX(mean - lowerDistance / target) : null,
+    targetUpperX: upper !== null && target !== null ? toX(mean + upperDistance / target) : null,
+    targetCpk: target ?? targetCpk,
+    lowerX,
+    upperX,
+  };
+}
+
+/** The chart of one analysis against its limits; none without a usable μ and σ. */
+export function computeChartGeometry(
+  analysis: ChartAnalysis,
+  lowerLimit: SpecLimit,
+  upperLimit: SpecLimit,
+): ChartGeometry | null {
+  const mean = analysis.mean;
+  const sigma = analysis.sigmaTotal;
+  if (typeof mean !== "number" || !Number.isFinite(mean)) return null;
+  if (!Number.isFinite(sigma) || sigma <= 0) return null;
+  const lower = limitValue(lowerLimit);
+  const upper = limitValue(upperLimit);
+
+  const candidates = [mean - 4 * sigma, mean + 4 * sigma];
+  if (lower !== null) {
+    candidates.push(lower - 0.5 * sigma);
+    if (mean - 3 * sigma < lower) candidates.push(lower - sigma);
+  }
+  if (upper !== null) {
+    candidates.push(upper + 0.5 * sigma);
+    if (mean + 3 * sigma > upper) candidates.push(upper + sigma);
+  }
+  const xmin = Math.min(...candidates);
+  const xmax = Math.max(...candidates);
+  const span = Math.max(xmax - xmin, minimumSpan);
+
+  const toX = (value: number) => chartMargins.left + ((value - xmin) / span) * plotWidth;
+  const toY = (value: number) =>
+    chartBaseY - Math.exp(-((value - mean) ** 2) / (2 * sigma * sigma)) * plotHeight;
+  const pointAt = (v: number): CurvePoint => ({ v, x: toX(v), y: toY(v) });
+
+  const points: CurvePoint[] = [];
+  const last = curveSampleCount - 1;
+  for (let k = 0; k <= last; k += 1) points.push(pointAt(xmin + (span * k) / last));
+
+  const target = usableTarget(analysis.targetCpk);
+  const fromTarget = analysis.cpk !== "NA" && target !== null;
+  const leftBound =
+    lower === null ? null : fromTarget ? mean - (mean - lower) / (target as number) : lower;
+  const rightBound =
+    upper === null ? null : fromTarget ? mean + (upper - mean) / (target as number) : upper;
+
+  const first = points[0].v;
+  const final = points[last].v;
+  for (const v of [lower, upper, leftBound, rightBound]) {
+    if (v === null || v <= first || v >= final) continue;
+    if (points.some((point) => Math.abs(point.v - v) <= pointTolerance)) continue;
+    points.push(pointAt(v));
+  }
+  points.sort((a, b) => a.v - b.v);
+
+  const lowerX = lower === null ? null : toX(lower);
+  const upperX = upper === null ? null : toX(upper);
+  const centerFrom = leftBound ?? xmin;
+  const centerTo = rightBound ?? xmax;
+  return {
+    lower,
+    upper,
+    baseY: chartBaseY,
+    area: closedPath(toX(xmin), points, toX(xmax)),
+    leftArea:
+      leftBound === null ? null : regionPath(points, xmin, leftBound, toX(xmin), toX(leftBound)),
+    centerArea: regionPath(points, centerFrom, centerTo, toX(centerFrom), toX(centerTo)),
+    rightArea:
+      rightBound === null ? null : regionPath(points, rightBound, xmax, toX(rightBound), toX(xmax)),
+    lowerX,
+    upperX,
+    meanX: toX(mean),
+    mean,
+    capabilityMarkers: computeCapabilityMarkers(
+      mean,
+      sigma,
+      lower,
+      upper,
+      analysis.cpk,
+      analysis.targetCpk,
+      toX,
+      lowerX,
+      upperX,
+    ),
+  };
+}
+
+/** Where the target lines are drawn (null: not drawn) and where the two Cpk labels stand. */
+export interface MarkerPlacement {
+  readonly targetLowerLineX: number | null;
+  readonly targetUpperLineX: number | null;
+  readonly cpkLabelX: number;
+  readonly targetLabelX: number;
+}
+
+/** A target line stays hidden when it (almost) covers its limit line. */
+function targetLine(targetX: number | null, limitX: number | null): number | null {
+  if (targetX === null) return null;
+  if (limitX !== null && Math.abs(targetX - limitX) <= targetLineSuppression) return null;
+  return targetX;
+}
+
+/**
+ * The Cpk label stands on the limiting side, the target label on the other one: each at that
+ * side's target position, or at its 3σ line when the side has no limit.
+ */
+export function placeMarkers(markers: CapabilityMarkers): MarkerPlacement {
+  const lowerLabelX = markers.targetLowerX ?? markers.minus3SigmaX;
+  const upperLabelX = markers.targetUpperX ?? markers.plus3SigmaX;
+  const lowerLimits = markers.limitingSide === "lower";
+  return {
+    targetLowerLineX: targetLine(markers.targetLowerX, markers.lowerX),
+    targetUpperLineX: targetLine(markers.targetUpperX, markers.upperX),
+    cpkLabelX: lowerLimits ? lowerLabelX : upperLabelX,
+    targetLabelX: lowerLimits ? upperLabelX : lowerLabelX,
+  };
+}

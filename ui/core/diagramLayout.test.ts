@@ -1,0 +1,320 @@
+import { describe, expect, it } from "vitest";
+import {
+  connector,
+  diagramHeight,
+  diagramMetrics,
+  dimensionLine,
+  drawnChainEnd,
+  fitArrow,
+  fitCentreLines,
+  fitFactor,
+  fitGlyph,
+  fitRowGeometry,
+  groupDiagramRows,
+  layoutChainDiagram,
+  segmentBlock,
+  segmentExtent,
+  steppedZoom,
+  type DiagramLayout,
+} from "./diagramLayout";
+import { computeNominalGap } from "./engine";
+import {
+  defaultSpecification,
+  normalizeChainRow,
+  type ChainRow,
+  type ShaftHoleAlign,
+  type ShaftHoleOrder,
+} from "./records";
+
+const linear = (partCode: string, nominalDim: number | null, direction = 1) =>
+  normalizeChainRow({ partCode, nominalDim, direction });
+const fit = (align: ShaftHoleAlign, order: ShaftHoleOrder, hole = 10.2, shaft = 10) =>
+  normalizeChainRow({
+    itemType: "shaft-hole",
+    partCode: "B",
+    holeNominal: hole,
+    shaftNominal: shaft,
+    shaftHoleAlign: align,
+    shaftHoleOrder: order,
+  });
+
+function layoutOf(rows: readonly ChainRow[], spec = defaultSpecification): DiagramLayout {
+  return layoutChainDiagram(rows, spec, computeNominalGap(rows));
+}
+
+/** Where each segment is drawn, rounded to 1e-9 mm. */
+function drawnSpans(layout: DiagramLayout): [string, number, number][] {
+  const round = (value: number) => Math.round(value * 1e9) / 1e9;
+  return layout.segments.map((segment, index) => {
+    const extent = segmentExtent(layout.segments, index);
+    return [segment.label, round(extent.visualStart), round(extent.visualEnd)];
+  });
+}
+
+describe("layoutChainDiagram and segmentExtent", () => {
+  it.each<[ShaftHoleAlign, ShaftHoleOrder, number, number, number, number, number]>([
+    // alignment, order, hole centre, shaft centre, C from, Σ, drawn end
+    ["left", "hole-first", 10, 9.9, 9.9, 15.1, 14.9],
+    ["left", "shaft-first", 10.1, 10, 10.1, 15.1, 15.1],
+    ["right", "hole-first", 10, 10.1, 10.1, 14.9, 15.1],
+    ["right", "shaft-first", 9.9, 10, 9.9, 14.9, 14.9],
+  ])(
+    "A +10, a %s / %s fit, C +5: hole %d, shaft %d, C from %d, Σ %d, drawn end %d",
+    (align, order, holeCentre, shaftCentre, cFrom, sum, end) => {
+      const rows = [linear("A", 10), fit(align, order), linear("C", 5)];
+      const layout = layoutOf(rows);
+      expect(layout.segments.map((s) => [s.label, s.start, s.end])).toEqual([
+        ["A", 0, 10],
+        ["B", 10, expect.closeTo(10.1, 12)],
+        ["C", expect.closeTo(10.1, 12), expect.closeTo(15.1, 12)],
+      ]);
+      const geometry = fitRowGeometry(layout.segments[1]);
+      expect(geometry.holeCenterMm).toBeCloseTo(holeCentre, 12);
+      expect(geometry.shaftCenterMm).toBeCloseTo(shaftCentre, 12);
+      expect(geometry.diagramFirstRowCenterMm).toBe(10);
+      expect(drawnSpans(layout)[2]).toEqual(["C", cFrom, cFrom + 5]);
+      expect(layout.nominalTotalSigned).toBeCloseTo(sum, 12);
+      expect(layout.nominalTotalSigned).toBe(computeNominalGap(rows));
+      expect(layout.totalSigned).toBeCloseTo(15.1, 12);
+      expect(drawnChainEnd(layout.segments)).toBeCloseTo(end, 12);
+    },
+  );
+
+  it("with D +3 after C leaves a 0.2 gap and ends at 18.1 (left, hole-first)", () => {
+    const layout = layoutOf([
+      linear("A", 10),
+      fit("left", "hole-first"),
+      linear("C", 5),
+      linear("D", 3),
+    ]);
+    expect(drawnSpans(layout).slice(2)).toEqual([
+      ["C", 9.9, 14.9],
+      ["D", 15.1, 18.1],
+    ]);
+    expect(layout.nominalTotalSigned).toBeCloseTo(18.1, 12);
+    expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
+  });
+
+  it("with D +3 after C and a right / shaft-first fit: Σ 17.9, the line ends at 18.1", () => {
+    const layout = layoutOf([
+      linear("A", 10),
+      fit("right", "shaft-first"),
+      linear("C", 5),
+      linear("D", 3),
+    ]);
+    expect(drawnSpans(layout).slice(2)).toEqual([
+      ["C", 9.9, 14.9],
+      ["D", 15.1, 18.1],
+    ]);
+    expect(layout.nominalTotalSigned).toBeCloseTo(17.9, 12);
+    expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
+  });
+
+  it("draws a fit's hole box over the hole's nominal around the hole centre", () => {
+    const layout = layoutOf([linear("A", 10), fit("left", "hole-first")]);
+    expect(segmentExtent(layout.segments, 1)).toEqual({
+      visualStart: expect.closeTo(4.9, 12),
+      visualEnd: expect.closeTo(15.1, 12),
+      holeCenterMm: 10,
+    });
+    // The chain ends where it leaves the last fit.
+    expect(drawnChainEnd(layout.segments)).toBeCloseTo(9.9, 12);
+  });
+
+  it.each<[string, ShaftHoleAlign, number, number]>([
+    ["centred", "center", 10.2, 10],
+    ["with equal nominals", "left", 10, 10],
+  ])("puts both centres of a fit %s at its start: no arrow, one solid line", (_n, align, h, s) => {
+    const layout = layoutOf([linear("A", 10), fit(align, "hole-first", h, s)]);
+    const geometry = fitRowGeometry(layout.segments[1]);
+    expect(geometry.holeCenterMm).toBe(10);
+    expect(geometry.shaftCenterMm).toBe(10);
+    expect(fitArrow(geometry)).toEqual([]);
+    expect(fitCentreLines(100, 100)).toEqual({ lines: [{ x: 100, solid: true }], dot: false });
+  });
+
+  it("counts named rows and complete fits, leaves the rest out", () => {
+    const rows = [
+      normalizeChainRow({}),
+      normalizeChainRow({ dimTolerance: 0.1 }),
+      normalizeChainRow({ description: "spacer" }),
+      normalizeChainRow({ itemType: "shaft-hole", holeNominal: 3 }),
+      normalizeChainRow({ itemType: "shaft-hole", holeNominal: 3, shaftNominal: 2.8, no: 7 }),
+      normalizeChainRow({ itemType: "shaft-hole", partCode: "H" }),
+      normalizeChainRow({ nominalDim: -4, no: 9 }),
+      normalizeChainRow({ nominalDim: 2 }),
+    ];
+    const layout = layoutOf(rows);
+    expect(layout.segments.map((s) => [s.label, s.value, s.signedValue])).toEqual([
+      ["L?", 0, 0],
+      ["L7", expect.closeTo(0.1, 12), expect.closeTo(0.1, 12)],
+      ["H", 0, 0],
+      ["L9", 4, -4],
+      ["L?", 2, 2],
+    ]);
+    expect(layout.segments[1].shaftHoleAlign).toBe("right");
+    expect(layout.segments[1].shaftHoleOrder).toBe("hole-first");
+  });
+
+  it("is empty without a counted row; description-only rows give one empty drawing row", () => {
+    expect(layoutOf([normalizeChainRow({})]).isEmpty).toBe(true);
+    const layout = layoutOf([normalizeChainRow({ description: "note" })]);
+    expect(layout.isEmpty).toBe(false);
+    const metrics = diagramMetrics(layout);
+    expect(metrics.rows).toEqual([]);
+    expect(metrics.height).toBe(116);
+    // All positions at 0 with the default limits −1 / 1: origin in the middle.
+    expect(metrics.scale(0)).toBe(260);
+    const open = layoutOf([normalizeChainRow({ description: "note" })], {
+      ...defaultSpecification,
+      lowerLimit: "NA",
+      upperLimit: "NA",
+    });
+    expect(diagramMetrics(open).scale(0)).toBe(20);
+  });
+
+  it("places a zero row after a fit where the chain leaves the fit", () => {
+    const layout = layoutOf([
+      linear("A", 10),
+      fit("left", "hole-first"),
+      normalizeChainRow({ description: "gap" }),
+      linear("C", 5),
+    ]);
+    expect(drawnSpans(layout).slice(2)).toEqual([
+      ["L?", 9.9, 9.9],
+      ["C", 10.1, 15.1],
+    ]);
+  });
+});
+
+describe("groupDiagramRows", () => {
+  it("keeps positive runs together, starts a row at a sign change and around each fit", () => {
+    const layout = layoutOf([
+      linear("A", 1),
+      linear("B", 2),
+      linear("C", 3, -1),
+      linear("D", 4, -1),
+      fit("left", "hole-first"),
+      linear("E", 5),
+      normalizeChainRow({ description: "zero" }),
+      linear("F", 6),
+      fit("center", "hole-first"),
+      fit("right", "hole-first"),
+    ]);
+    const rows = groupDiagramRows(layout.segments);
+    expect(
+      rows.map((r) => [r.rowIndex, r.sign, r.isShaftHole, r.segments.map((s) => s.label)]),
+    ).toEqual([
+      [0, 1, false, ["A", "B"]],
+      [1, -1, false, ["C", "D"]],
+      [2, 1, true, ["B"]],
+      [3, 1, false, ["E", "F"]],
+      [4, 1, true, ["B"]],
+      [5, 1, true, ["B"]],
+    ]);
+  });
+});
+
+describe("diagramMetrics", () => {
+  it.each([
+    [0, 116],
+    [1, 116],
+    [2, 144],
+    [10, 368],
+  ])("with %d drawing rows is %d high", (rows, height) => {
+    expect(diagramHeight(rows)).toBe(height);
+    expect(diagramHeight(rows)).toBe(88 + 28 * Math.max(rows, 1));
+  });
+
+  it("maps the chain and the limits onto x 20 … 500 and lays the rows out 28 apart", () => {
+    const layout = layoutOf([linear("A", 10), linear("B", 4, -1)], {
+      ...defaultSpecification,
+      lowerLimit: -2,
+      upperLimit: 12,
+    });
+    const metrics = diagramMetrics(layout);
+    expect(metrics.scale(-2)).toBe(20);
+    expect(metrics.scale(12)).toBe(500);
+    expect(metrics.scale(0)).toBeCloseTo(20 + (2 / 14) * 480, 9);
+    expect(metrics.height).toBe(144);
+    expect(metrics.summaryY).toBe(84);
+    expect(metrics.getRowLayout(1)).toEqual({ blockTop: 44, blockHeight: 12, dimLineY: 64 });
+    expect(diagramMetrics(layout, 260).scale(12)).toBe(240);
+  });
+});
+
+describe("drawing primitives", () => {
+  it("draws short dimension lines 8 long, with one or two arrowheads", () => {
+    expect(dimensionLine(50, 47, 10, "terminal", false)).toEqual({
+      from: 47,
+      to: 55,
+      y: 10,
+      arrowheads: [{ x: 47, direction: -1 }],
+      labelX: 48.5,
+      labelY: 3,
+    });
+    expect(dimensionLine(20, 120, 10, "both").arrowheads).toEqual([
+      { x: 20, direction: -1 },
+      { x: 120, direction: 1 },
+    ]);
+  });
+
+  it("draws a block at least 2 wide, coloured by its sign", () => {
+    expect(segmentBlock(30, 30.5, 16, -1)).toMatchObject({ x: 30, width: 2, positive: false });
+    expect(segmentBlock(90, 40, 16, 5)).toMatchObject({ x: 40, width: 50, textX: 65, textY: 22 });
+  });
+
+  it("skips connectors shorter than 0.75 and points the arrowhead away from the start", () => {
+    expect(connector(10, 10.5)).toBeNull();
+    expect(connector(30, 10)).toEqual({ from: 10, to: 30, arrowX: 10, direction: -1 });
+  });
+
+  it("draws two centre lines and a dot when the fit's centres lie apart", () => {
+    expect(fitCentreLines(100, 110)).toEqual({
+      lines: [
+        { x: 100, solid: false },
+        { x: 110, solid: true },
+      ],
+      dot: true,
+    });
+    expect(fitCentreLines(100, 100.4).lines).toHaveLength(1);
+  });
+
+  it.each<[ShaftHoleAlign, number | null, number, number]>([
+    // alignment, shaft nominal, shaft width, shaft left (hole 80 … 180, centre 130)
+    ["left", 5, 49.019607843, 80],
+    ["right", 5, 49.019607843, 180 - 49.019607843],
+    ["center", 5, 49.019607843, 130 - 49.019607843 / 2],
+    ["center", null, 50, 105],
+  ])("places the shaft of a %s fit (shaft %s) inside its hole", (align, shaft, width, left) => {
+    const glyph = fitGlyph(130, 22, 100, align, 10.2, shaft);
+    expect(glyph.hole).toEqual({ x: 80, y: 14, width: 100, height: 16 });
+    expect(glyph.shaft.width).toBeCloseTo(width, 6);
+    expect(glyph.shaft.x).toBeCloseTo(left, 6);
+  });
+
+  it("keeps the hole at least 4 wide and the shaft ratio within 0.12 … 0.92", () => {
+    expect(fitGlyph(10, 22, 1, "center", 10, 10).hole.width).toBe(4);
+    expect(fitGlyph(10, 22, 100, "center", 10, 0.5).shaft.width).toBeCloseTo(12, 9);
+    expect(fitGlyph(10, 22, 100, "center", 10, 10).shaft.width).toBeCloseTo(92, 9);
+  });
+});
+
+describe("viewer zoom", () => {
+  it("steps out 1 → 0.85 → 0.7 → 0.55 → 0.5 and in up to 3", () => {
+    const outs = [1];
+    for (let i = 0; i < 4; i += 1) outs.push(steppedZoom(outs.at(-1)!, -1));
+    expect(outs).toEqual([1, 0.85, 0.7, 0.55, 0.5]);
+    let zoom = 1;
+    for (let i = 0; i < 20; i += 1) zoom = steppedZoom(zoom, 1);
+    expect(zoom).toBe(3);
+    expect(steppedZoom(0.55, 1)).toBe(0.7);
+    expect(steppedZoom(0.123, 1)).toBe(0.5);
+  });
+
+  it("fits the drawing into the container, 1 before it is measured", () => {
+    expect(fitFactor({ width: 0, height: 300 }, 200)).toBe(1);
+    expect(fitFactor({ width: 1040, height: 300 }, 200)).toBe(1.5);
+    expect(fitFactor({ width: 260, height: 300 }, 200)).toBe(0.5);
+  });
+});

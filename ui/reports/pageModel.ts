@@ -1,0 +1,282 @@
+/**
+ * The page model both PDF reports share: A4 portrait in millimetres, margins, text sizes,
+ * rules, the key/value grid, the table style, the page-break rule and the footer.
+ *
+ * The PDF writer and its table component are loaded only when a report is built (they are
+ * large); this module refers to them by type alone.
+ */
+import type { jsPDF } from "jspdf";
+import type { CellHookData, UserOptions } from "jspdf-autotable";
+import { productTitle } from "../core/identity";
+import type { LabelValuePair, RgbColor } from "../workspace/format";
+import { registerReportFont, reportFontFamily } from "./reportFont";
+
+export const pageWidth = 210;
+export const pageHeight = 297;
+export const marginX = 18;
+export const contentWidth = 174;
+export const contentRight = marginX + contentWidth;
+/** The first y on a page opened by the page-break rule. */
+export const pageTop = 18;
+/** The last y content may reach: the page height less the top margin and the footer's reserve. */
+export const contentEnd = pageHeight - 18 - 12;
+
+export const fontSizes = Object.freeze({
+  title: 16,
+  section: 11,
+  subHeading: 9.5,
+  body: 9,
+  small: 8,
+});
+
+const lineHeightFactor = 1.15;
+const millimetresPerPoint = 25.4 / 72;
+
+/** Height of one line of wrapped text at a font size in points, in millimetres. */
+export function lineHeight(fontSize: number): number {
+  return fontSize * lineHeightFactor * millimetresPerPoint;
+}
+
+export const black: RgbColor = [0, 0, 0];
+const ruleWidth = 0.25;
+
+interface PdfKit {
+  readonly jsPDF: typeof jsPDF;
+  readonly autoTable: (doc: jsPDF, options: UserOptions) => void;
+}
+
+let kitLoad: Promise<PdfKit> | undefined;
+let kit: PdfKit | undefined;
+
+/** Loads the PDF writer and its table component (once; a failed load is tried again later). */
+function loadPdfKit(): Promise<PdfKit> {
+  kitLoad ??= Promise.all([import("jspdf"), import("jspdf-autotable")]).then(
+    ([writer, tables]) => {
+      kit = { jsPDF: writer.jsPDF, autoTable: tables.autoTable };
+      return kit;
+    },
+    (error: unknown) => {
+      kitLoad = undefined;
+      throw error;
+    },
+  );
+  return kitLoad;
+}
+
+/** A new A4 portrait document in millimetres with the report font registered and selected. */
+export async function createReportDocument(): Promise<jsPDF> {
+  const { jsPDF: Writer } = await loadPdfKit();
+  const doc = new Writer({
+    orientation: "portrait",
+    unit: "mm",
+    format: "a4",
+    putOnlyUsedFonts: true,
+  });
+  doc.setLineHeightFactor(lineHeightFactor);
+  await registerReportFont(doc);
+  tagEmbeddedSubsets(doc);
+  return doc;
+}
+
+/**
+ * The writer embeds only the glyphs a document uses, but names the embedded font without the
+ * subset tag that marks such a font in PDF. While the document is written out, each embedded
+ * face carries a tag made from its glyph set ("ABCDEF+NotoSansSC").
+ */
+function tagEmbeddedSubsets(doc: jsPDF): void {
+  const internal = doc.internal as unknown as {
+    getFont(family: string, style: string): EmbeddedFace;
+    events: { subscribe(topic: string, handler: () => void): void };
+  };
+  const faces = (["normal", "bold"] as const).map((style) =>
+    internal.getFont(reportFontFamily, style),
+  );
+  internal.events.subscribe("postPutPages", () => {
+    faces.forEach((face, index) => {
+      face.fontName = `${subsetTag(face.metadata?.glyIdsUsed ?? [], index)}+${reportFontFamily}`;
+    });
+  });
+  internal.events.subscribe("postPutResources", () => {
+    for (const face of faces) face.fontName = reportFontFamily;
+  });
+}
+
+interface EmbeddedFace {
+  fontName: string;
+  metadata?: { glyIdsUsed?: number[] };
+}
+
+/** Six capital letters derived from a glyph set (and the face's index). */
+function subsetTag(glyphs: readonly number[], salt: number): string {
+  let hash = 2166136261 ^ salt;
+  for (const glyph of glyphs) hash = Math.imul(hash ^ glyph, 16777619);
+  let tag = "";
+  for (let i = 0; i < 6; i += 1) {
+    tag += String.fromCharCode(65 + ((hash >>> 0) % 26));
+    hash = Math.imul(hash ^ (hash >>> 13), 16777619);
+  }
+  return tag;
+}
+
+/** Draws a table with the table component (the document must come from `createReportDocument`). */
+export function drawTable(doc: jsPDF, options: UserOptions): number {
+  if (kit === undefined) throw new Error("the PDF writer is not loaded");
+  kit.autoTable(doc, options);
+  const table = (doc as unknown as { lastAutoTable?: { finalY?: number } }).lastAutoTable;
+  return table?.finalY ?? (typeof options.startY === "number" ? options.startY : pageTop);
+}
+
+export function setTextStyle(
+  doc: jsPDF,
+  size: number,
+  style: "normal" | "bold" = "normal",
+  color: RgbColor = black,
+): void {
+  doc.setFont(reportFontFamily, style);
+  doc.setFontSize(size);
+  doc.setTextColor(color[0], color[1], color[2]);
+}
+
+/**
+ * The page-break rule: when `height` does not fit between `y` and the content end, a new page
+ * is opened and its first y (18) returned; otherwise `y` itself.
+ */
+export function ensureSpace(doc: Pick<jsPDF, "addPage">, y: number, height: number): number {
+  if (y + height > contentEnd) {
+    doc.addPage();
+    return pageTop;
+  }
+  return y;
+}
+
+/** A black rule across the content width. */
+export function drawRule(doc: jsPDF, y: number): void {
+  doc.setDrawColor(0, 0, 0);
+  doc.setLineWidth(ruleWidth);
+  doc.line(marginX, y, contentRight, y);
+}
+
+/** "number title" in 11 pt bold; returns the y below it. */
+export function drawSectionHeading(doc: jsPDF, number: number, title: string, y: number): number {
+  setTextStyle(doc, fontSizes.section, "bold");
+  doc.text(`${number} ${title}`, marginX, y);
+  return y + 4;
+}
+
+/** A 9.5 pt bold sub-heading; returns the y below it. */
+export function drawSubHeading(doc: jsPDF, text: string, y: number): number {
+  setTextStyle(doc, fontSizes.subHeading, "bold");
+  doc.text(text, marginX, y);
+  return y + 3.5;
+}
+
+/** The full-width colon that follows every label. */
+export const labelColon = "\uff1a";
+
+/**
+ * Labelled values in columns: `pairsPerLine` pairs to a line (or the counts of `lineCounts`,
+ * line by line), each value wrapped within its column. Returns the y below the grid plus
+ * `trailingGap`.
+ */
+export function drawKeyValueGrid(
+  doc: jsPDF,
+  pairs: readonly LabelValuePair[],
+  y: number,
+  pairsPerLine = 4,
+  trailingGap = 6,
+  lineCounts?: readonly number[],
+): number {
+  let baseline = y + 2.5;
+  let index = 0;
+  for (let line = 0; index < pairs.length; line += 1) {
+    const columns = lineCounts?.[line] ?? pairsPerLine;
+    const columnWidth = contentWidth / columns;
+    let tallest = 1;
+    pairs.slice(index, index + columns).forEach(([label, value], k) => {
+      const x = marginX + k * columnWidth;
+      const labelText = `${label}${labelColon}`;
+      setTextStyle(doc, fontSizes.body, "bold");
+      const labelWidth = doc.getTextWidth(labelText);
+      doc.text(labelText, x, baseline);
+      setTextStyle(doc, fontSizes.body, "normal");
+      const shown = value.trim() === "" ? "\u2014" : value.trim();
+      const lines = doc.splitTextToSize(
+        shown,
+        Math.max(8, columnWidth - labelWidth - 1.5),
+      ) as string[];
+      doc.text(lines, x + labelWidth + 0.5, baseline);
+      tallest = Math.max(tallest, lines.length);
+    });
+    index += columns;
+    baseline += 4 * tallest + 1.5;
+  }
+  return baseline + trailingGap;
+}
+
+const tableCellPadding = { top: 2.2, bottom: 2.2, left: 2.5, right: 2.5 };
+
+/**
+ * The settings of every report table: plain, 9 pt black text in the report font, cells
+ * aligned left and top, head cells bold between two rules, and a rule under the cells of the
+ * last body row (or, with `lastEntryStart`, under the last entry, including the cells that
+ * span its lines). The table component's own 40 pt page margins keep it off the footer.
+ */
+export function reportTableStyle(options: {
+  startY: number;
+  bodyRows: number;
+  lastEntryStart?: number;
+  /** Adjusts a cell's style after the table's own rules (a red verdict, say). */
+  adjustCell?: (data: CellHookData) => void;
+}): UserOptions {
+  const lastRow = options.bodyRows - 1;
+  const entryStart = options.lastEntryStart ?? lastRow;
+  return {
+    theme: "plain",
+    startY: options.startY,
+    margin: { left: marginX, right: marginX },
+    styles: {
+      font: reportFontFamily,
+      fontStyle: "normal",
+      fontSize: fontSizes.body,
+      textColor: black as [number, number, number],
+      cellPadding: tableCellPadding,
+      overflow: "linebreak",
+      halign: "left",
+      valign: "top",
+      lineColor: black as [number, number, number],
+      lineWidth: 0,
+    },
+    headStyles: {
+      fontStyle: "bold",
+      lineWidth: { top: ruleWidth, bottom: ruleWidth, left: 0, right: 0 },
+    },
+    didParseCell: (data: CellHookData) => {
+      if (data.section !== "body") {
+        options.adjustCell?.(data);
+        return;
+      }
+      const reachesLastRow = data.row.index + data.cell.rowSpan - 1 >= lastRow;
+      if (data.row.index >= entryStart && reachesLastRow) {
+        data.cell.styles.lineWidth = { top: 0, bottom: ruleWidth, left: 0, right: 0 };
+      }
+      options.adjustCell?.(data);
+    },
+  };
+}
+
+/** The rule and the line with the product title and the export time, on every page. */
+export function drawFooter(doc: jsPDF, exportedAt: string): void {
+  const pages = doc.getNumberOfPages();
+  for (let page = 1; page <= pages; page += 1) {
+    doc.setPage(page);
+    drawRule(doc, 284);
+    setTextStyle(doc, fontSizes.small, "normal");
+    doc.text(productTitle, marginX, 287);
+    doc.text(exportedAt, contentRight, 287, { align: "right" });
+  }
+}
+
+/** The document's bytes. */
+export function documentBytes(doc: jsPDF): Uint8Array {
+  return new Uint8Array(doc.output("arraybuffer"));
+}

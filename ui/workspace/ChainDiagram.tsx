@@ -1,0 +1,538 @@
+/**
+ * The drawing of one tolerance chain along its axis: linear rows as coloured blocks laid end to
+ * end, fits as a hole box with a hatched shaft inside, then the accumulated sum Σ, the limits
+ * and the worst-case / RSS line. Fixed colours (it does not follow the theme); the same
+ * component is drawn on screen and rendered once to SVG text for the reports.
+ */
+import { memo, useMemo } from "react";
+import type { Analysis } from "../core/engine";
+import {
+  arrowheadPoints,
+  connector,
+  diagramColors as colors,
+  diagramFontFamily,
+  diagramMetrics,
+  diagramWidth,
+  dimensionLine,
+  fitArrow,
+  fitCentreLines,
+  fitGlyph,
+  fitLabelGap,
+  fitRowGeometry,
+  layoutChainDiagram,
+  segmentBlock,
+  tickHalfLength,
+  type DiagramLayout,
+  type DiagramMetrics,
+  type DiagramSegment,
+  type SegmentExtent,
+} from "../core/diagramLayout";
+import type { ChainRow, Specification } from "../core/records";
+import { translate } from "../core/texts";
+import { formatAxisNumber, formatPlusMinus } from "./format";
+
+/** The text on a segment: A=12.500, L2=−3, or for a fit B= Ø10.200/Ø10. */
+export function segmentText(segment: DiagramSegment): string {
+  const { label, holeNominal, shaftNominal } = segment;
+  if (segment.itemType === "shaft-hole" && holeNominal !== null && shaftNominal !== null) {
+    return `${label}= Ø${formatAxisNumber(holeNominal)}/Ø${formatAxisNumber(shaftNominal)}`;
+  }
+  const minus = segment.signedValue < 0 ? "\u2212" : "";
+  return `${label}=${minus}${formatAxisNumber(Math.abs(segment.value))}`;
+}
+
+function Arrowhead({ x, y, direction }: { x: number; y: number; direction: 1 | -1 }) {
+  const points = arrowheadPoints(x, y, direction)
+    .map(([px, py]) => `${px},${py}`)
+    .join(" ");
+  return <polygon points={points} fill={colors.fg} />;
+}
+
+function VerticalLine(props: {
+  x: number;
+  y1: number;
+  y2: number;
+  stroke: string;
+  width: number;
+  dash?: string;
+  opacity?: number;
+}) {
+  return (
+    <line
+      x1={props.x}
+      y1={props.y1}
+      x2={props.x}
+      y2={props.y2}
+      stroke={props.stroke}
+      strokeWidth={props.width}
+      strokeDasharray={props.dash}
+      strokeOpacity={props.opacity}
+    />
+  );
+}
+
+function DimensionLine(props: {
+  x1: number;
+  x2: number;
+  y: number;
+  mode: "terminal" | "both";
+  positive?: boolean;
+  label?: string;
+  subLabel?: string;
+}) {
+  const line = dimensionLine(props.x1, props.x2, props.y, props.mode, props.positive);
+  const { y } = line;
+  return (
+    <g>
+      {[line.from, line.to].map((x, index) => (
+        <VerticalLine
+          key={index}
+          x={x}
+          y1={y - tickHalfLength}
+          y2={y + tickHalfLength}
+          stroke={colors.fg}
+          width={1}
+        />
+      ))}
+      <line x1={line.from} y1={y} x2={line.to} y2={y} stroke={colors.fg} strokeWidth={1} />
+      {line.arrowheads.map((head, index) => (
+        <Arrowhead key={index} x={head.x} y={y} direction={head.direction} />
+      ))}
+      {props.label !== undefined && (
+        <text
+          x={line.labelX}
+          y={line.labelY}
+          textAnchor="middle"
+          dominantBaseline="auto"
+          fill={colors.fg}
+          fontSize={8}
+        >
+          <tspan fontWeight={500}>{props.label}</tspan>
+          {props.subLabel !== undefined && (
+            <tspan dx={3} fill={colors.muted}>
+              {props.subLabel}
+            </tspan>
+          )}
+        </text>
+      )}
+    </g>
+  );
+}
+
+function FitSegment({
+  segment,
+  extent,
+  metrics,
+  blockTop,
+  lineBottom,
+}: {
+  segment: DiagramSegment;
+  extent: SegmentExtent;
+  metrics: DiagramMetrics;
+  blockTop: number;
+  lineBottom: number;
+}) {
+  const { scale } = metrics;
+  const x1 = scale(extent.visualStart);
+  const x2 = scale(extent.visualEnd);
+  const cy = blockTop + 6;
+  const fit = fitRowGeometry(segment);
+  const firstX = scale(fit.diagramFirstRowCenterMm);
+  const secondX = scale(fit.diagramSecondRowCenterMm);
+  const centres = fitCentreLines(firstX, secondX);
+  const glyph = fitGlyph(
+    scale(fit.holeCenterMm),
+    cy,
+    Math.abs(x2 - x1),
+    segment.shaftHoleAlign,
+    segment.holeNominal,
+    segment.shaftNominal,
+  );
+  const { hole, shaft } = glyph;
+  return (
+    <g>
+      {fitArrow(fit).map((arrow, index) => {
+        const line = connector(scale(arrow.fromMm), scale(arrow.toMm));
+        if (line === null) return null;
+        return (
+          <g key={index}>
+            <line
+              x1={line.from}
+              y1={cy}
+              x2={line.to}
+              y2={cy}
+              stroke={colors.muted}
+              strokeWidth={0.75}
+              strokeDasharray="2 2"
+            />
+            <Arrowhead x={line.arrowX} y={cy} direction={line.direction} />
+          </g>
+        );
+      })}
+      {centres.lines.map((line, index) =>
+        line.solid ? (
+          <VerticalLine
+            key={index}
+            x={line.x}
+            y1={blockTop}
+            y2={lineBottom}
+            stroke={colors.fg}
+            width={1}
+            opacity={0.8}
+          />
+        ) : (
+          <VerticalLine
+            key={index}
+            x={line.x}
+            y1={blockTop}
+            y2={lineBottom}
+            stroke={colors.muted}
+            width={0.75}
+            opacity={0.7}
+            dash="8 3 2 3"
+          />
+        ),
+      )}
+      {centres.dot && <circle cx={secondX} cy={cy} r={2} fill={colors.fg} />}
+      <rect
+        x={shaft.x}
+        y={shaft.y}
+        width={shaft.width}
+        height={shaft.height}
+        fill="url(#diagHatchPos)"
+        stroke="none"
+      />
+      {[shaft.x, shaft.x + shaft.width].map((x, index) => (
+        <VerticalLine
+          key={index}
+          x={x}
+          y1={shaft.y}
+          y2={shaft.y + shaft.height}
+          stroke={colors.red}
+          width={1}
+        />
+      ))}
+      <rect
+        x={hole.x}
+        y={hole.y}
+        width={hole.width}
+        height={hole.height}
+        rx={1}
+        fill="none"
+        stroke={colors.red}
+        strokeWidth={1.25}
+      />
+      <text
+        x={Math.max(x1, x2) + fitLabelGap}
+        y={cy}
+        textAnchor="start"
+        dominantBaseline="middle"
+        fill={colors.fg}
+        fontSize={7}
+        fontWeight={600}
+      >
+        {segmentText(segment)}
+      </text>
+    </g>
+  );
+}
+
+function LinearBlock({
+  segment,
+  x1,
+  x2,
+  blockTop,
+}: {
+  segment: DiagramSegment;
+  x1: number;
+  x2: number;
+  blockTop: number;
+}) {
+  const block = segmentBlock(x1, x2, blockTop, segment.signedValue);
+  return (
+    <g>
+      <rect
+        x={block.x}
+        y={block.y}
+        width={block.width}
+        height={block.height}
+        rx={2}
+        fill={block.positive ? colors.posFill : colors.negFill}
+        stroke={block.positive ? colors.posStroke : colors.negStroke}
+        strokeWidth={1}
+      />
+      <text
+        x={block.textX}
+        y={block.textY}
+        textAnchor="middle"
+        dominantBaseline="middle"
+        fill={colors.fg}
+        fontSize={8}
+        fontWeight={600}
+      >
+        {segmentText(segment)}
+      </text>
+    </g>
+  );
+}
+
+function HatchPattern({ id, color }: { id: string; color: string }) {
+  return (
+    <pattern
+      id={id}
+      width={4}
+      height={4}
+      patternUnits="userSpaceOnUse"
+      patternTransform="rotate(45)"
+    >
+      <line x1={0} y1={0} x2={0} y2={4} stroke={color} strokeWidth={0.7} />
+    </pattern>
+  );
+}
+
+interface DrawingProps {
+  layout: DiagramLayout;
+  metrics: DiagramMetrics;
+  worstCase: number;
+  rss: number;
+  locale: string;
+}
+
+/** Everything inside the root element; redrawn only when the layout, values or language change. */
+const DiagramContent = memo(function DiagramContent({
+  layout,
+  metrics,
+  worstCase,
+  rss,
+  locale,
+}: DrawingProps) {
+  const { scale, rows, width, summaryY } = metrics;
+  const extentOf = new Map<DiagramSegment, SegmentExtent>();
+  layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
+  const left = metrics.padding.left;
+  const right = width - metrics.padding.right;
+  const lastRow = rows.at(-1);
+  const lastSegment = layout.segments.at(-1);
+  const lastBlockTop = metrics.getRowLayout(lastRow?.rowIndex ?? 0).blockTop;
+  const endTop = lastSegment?.itemType === "shaft-hole" ? lastBlockTop - 2 : lastBlockTop;
+  const guideBottom = summaryY + 18;
+  const specY = summaryY + 18;
+  const lower = layout.specLower;
+  const upper = layout.specUpper;
+  const text = (key: string) => translate(locale, key);
+
+  return (
+    <>
+      <defs>
+        <HatchPattern id="diagHatchPos" color={colors.red} />
+        <HatchPattern id="diagHatchNeg" color={colors.blue} />
+      </defs>
+      {rows.map((row) => {
+        const { blockTop, dimLineY } = metrics.getRowLayout(row.rowIndex);
+        const isLast = row === lastRow;
+        const lineBottom = isLast ? dimLineY + 5 : metrics.getRowLayout(row.rowIndex + 1).blockTop;
+        const span = (segment: DiagramSegment) => {
+          const extent = extentOf.get(segment) as SegmentExtent;
+          return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
+        };
+        return (
+          <g key={row.rowIndex}>
+            <line
+              x1={left}
+              y1={blockTop + 12}
+              x2={right}
+              y2={blockTop + 12}
+              stroke={colors.border}
+              strokeWidth={1}
+            />
+            {row.segments.map((segment, index) => {
+              if (segment.itemType === "shaft-hole") {
+                return (
+                  <FitSegment
+                    key={index}
+                    segment={segment}
+                    extent={extentOf.get(segment) as SegmentExtent}
+                    metrics={metrics}
+                    blockTop={blockTop}
+                    lineBottom={lineBottom}
+                  />
+                );
+              }
+              const [x1, x2] = span(segment);
+              return (
+                <LinearBlock key={index} segment={segment} x1={x1} x2={x2} blockTop={blockTop} />
+              );
+            })}
+            {row.segments.map((segment, index) => {
+              if (segment.itemType === "shaft-hole") return null;
+              const [x1, x2] = span(segment);
+              return (
+                <DimensionLine
+                  key={index}
+                  x1={x1}
+                  x2={x2}
+                  y={dimLineY}
+                  mode="terminal"
+                  positive={segment.signedValue >= 0}
+                />
+              );
+            })}
+          </g>
+        );
+      })}
+      {rows.slice(0, -1).map((row) => {
+        const last = row.segments[row.segments.length - 1];
+        if (last.itemType === "shaft-hole") return null;
+        return (
+          <VerticalLine
+            key={row.rowIndex}
+            x={scale(last.end)}
+            y1={metrics.getRowLayout(row.rowIndex).dimLineY + 5}
+            y2={metrics.getRowLayout(row.rowIndex + 1).blockTop}
+            stroke={colors.muted}
+            width={1}
+            dash="3 3"
+          />
+        );
+      })}
+      <VerticalLine
+        x={scale(metrics.originMm)}
+        y1={12}
+        y2={guideBottom}
+        stroke={colors.muted}
+        width={1}
+        dash="3 3"
+      />
+      <VerticalLine
+        x={scale(metrics.drawnEnd)}
+        y1={endTop - 4}
+        y2={guideBottom}
+        stroke={colors.muted}
+        width={1}
+        dash="3 3"
+      />
+      <DimensionLine
+        x1={scale(metrics.originMm)}
+        x2={scale(metrics.drawnEnd)}
+        y={summaryY}
+        mode="both"
+        label={`\u03a3 = ${formatAxisNumber(layout.nominalTotalSigned)}`}
+        subLabel={text("chain.diagramAccumulatedSum")}
+      />
+      {(lower !== "NA" || upper !== "NA") && (
+        <g>
+          <line
+            x1={lower === "NA" ? left : scale(lower)}
+            y1={specY}
+            x2={upper === "NA" ? right : scale(upper)}
+            y2={specY}
+            stroke={colors.red}
+            strokeWidth={1.5}
+            strokeDasharray={lower === "NA" || upper === "NA" ? "4 2" : undefined}
+          />
+          {(
+            [
+              [lower, "chain.diagramLowerLimit"],
+              [upper, "chain.diagramUpperLimit"],
+            ] as const
+          ).map(([limit, key]) =>
+            limit === "NA" ? null : (
+              <g key={key}>
+                <VerticalLine
+                  x={scale(limit)}
+                  y1={specY - 4}
+                  y2={specY + 4}
+                  stroke={colors.red}
+                  width={1.5}
+                />
+                <text
+                  x={scale(limit)}
+                  y={specY + 12}
+                  textAnchor="middle"
+                  fill={colors.spec}
+                  fontSize={8}
+                >
+                  {`${text(key)} ${formatAxisNumber(limit)}`}
+                </text>
+              </g>
+            ),
+          )}
+        </g>
+      )}
+      <text x={width / 2} y={summaryY + 46} textAnchor="middle" fill={colors.muted} fontSize={8}>
+        {`${text("chain.diagramWorstCase")} ${formatPlusMinus(worstCase, 3)} \u00b7 RSS ${formatPlusMinus(rss, 3)}`}
+      </text>
+    </>
+  );
+});
+
+export interface ChainDiagramDrawingProps extends DrawingProps {
+  /** Displayed size; the natural size (the metrics') when not given. */
+  width?: number;
+  height?: number;
+  className?: string;
+}
+
+/** The root element around an already computed layout (the viewer keeps it memoised). */
+export function ChainDiagramDrawing({
+  width,
+  height,
+  className,
+  ...props
+}: ChainDiagramDrawingProps) {
+  const { metrics, locale } = props;
+  return (
+    <svg
+      xmlns="http://www.w3.org/2000/svg"
+      viewBox={`0 0 ${metrics.width} ${metrics.height}`}
+      width={width ?? metrics.width}
+      height={height ?? metrics.height}
+      role="img"
+      aria-label={translate(locale, "chain.diagramAriaLabel")}
+      fontFamily={diagramFontFamily}
+      data-slot="chain-diagram"
+      className={className}
+    >
+      <DiagramContent {...props} />
+    </svg>
+  );
+}
+
+export interface ChainDiagramProps {
+  chainRows: readonly ChainRow[];
+  specification: Specification;
+  analysis: Analysis;
+  locale?: string;
+  width?: number;
+  height?: number;
+  viewWidth?: number;
+}
+
+/** The diagram of a chain; nothing when no row is drawn. */
+export function ChainDiagram({
+  chainRows,
+  specification,
+  analysis,
+  locale = "en-US",
+  width,
+  height,
+  viewWidth = diagramWidth,
+}: ChainDiagramProps) {
+  const layout = useMemo(
+    () => layoutChainDiagram(chainRows, specification, analysis.nominalGap),
+    [chainRows, specification, analysis.nominalGap],
+  );
+  const metrics = useMemo(() => diagramMetrics(layout, viewWidth), [layout, viewWidth]);
+  if (layout.isEmpty) return null;
+  return (
+    <ChainDiagramDrawing
+      layout={layout}
+      metrics={metrics}
+      worstCase={analysis.worstCaseTolerance}
+      rss={analysis.rssTolerance}
+      locale={locale}
+      width={width}
+      height={height}
+    />
+  );
+}

@@ -1,0 +1,85 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it } from "vitest";
+import { computeAnalysis } from "../core/engine";
+import {
+  defaultSpecification,
+  normalizeChainRow,
+  seedChainRows,
+  type ChainRow,
+} from "../core/records";
+import { appActions } from "../core/store";
+import { ChainDiagramViewer } from "./ChainDiagramViewer";
+
+function renderViewer(rows: readonly ChainRow[]) {
+  const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+  return render(
+    <ChainDiagramViewer
+      chainRows={rows}
+      specification={defaultSpecification}
+      analysis={analysis}
+    />,
+  );
+}
+
+const zoomText = () => screen.getByText(/^\d+%$/).textContent;
+const drawing = () => document.querySelector("svg[data-slot=chain-diagram]") as SVGSVGElement;
+
+afterEach(() => act(() => appActions.setLocale("en-US")));
+
+describe("ChainDiagramViewer", () => {
+  it("shows the placeholder while nothing is drawn", () => {
+    renderViewer([normalizeChainRow({})]);
+    expect(screen.getByText("Dimension Chain Diagram")).toBeInTheDocument();
+    expect(screen.getByText("Add chain data to generate the diagram")).toBeInTheDocument();
+    expect(drawing()).toBeNull();
+    expect(screen.queryByRole("button", { name: "Zoom in" })).toBeNull();
+  });
+
+  it("zooms out in steps of 0.15 down to 0.5, in up to 3, and resets", async () => {
+    const user = userEvent.setup();
+    renderViewer(seedChainRows());
+    const out = screen.getByRole("button", { name: "Zoom out" });
+    const zoomIn = screen.getByRole("button", { name: "Zoom in" });
+    const reset = screen.getByRole("button", { name: "Reset zoom" });
+    expect(zoomText()).toBe("100%");
+    expect(reset).toBeDisabled();
+    // Unmeasured (jsdom has no layout): the drawing stands at its natural size times the zoom.
+    expect(drawing()).toHaveAttribute("width", "520");
+    const seen = [];
+    for (let i = 0; i < 4; i += 1) {
+      await user.click(out);
+      seen.push(zoomText());
+    }
+    expect(seen).toEqual(["85%", "70%", "55%", "50%"]);
+    expect(out).toBeDisabled();
+    expect(drawing()).toHaveAttribute("width", "260");
+    await user.click(reset);
+    expect(zoomText()).toBe("100%");
+    for (let i = 0; i < 14; i += 1) await user.click(zoomIn);
+    expect(zoomText()).toBe("300%");
+    expect(zoomIn).toBeDisabled();
+  });
+
+  it("zooms with Ctrl + wheel and leaves a plain wheel to scrolling", () => {
+    renderViewer(seedChainRows());
+    const box = document.querySelector("[data-chain-diagram]") as HTMLElement;
+    const plain = fireEvent.wheel(box, { deltaY: 100 });
+    expect(plain).toBe(true);
+    expect(zoomText()).toBe("100%");
+    const zoomed = fireEvent.wheel(box, { deltaY: 100, ctrlKey: true });
+    expect(zoomed).toBe(false); // default prevented
+    expect(zoomText()).toBe("85%");
+    fireEvent.wheel(box, { deltaY: -100, ctrlKey: true });
+    fireEvent.wheel(box, { deltaY: -100, ctrlKey: true });
+    expect(zoomText()).toBe("115%");
+  });
+
+  it("speaks the store's language", () => {
+    act(() => appActions.setLocale("zh-CN"));
+    renderViewer(seedChainRows());
+    expect(screen.getByText("尺寸链图示")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "缩小" })).toHaveAttribute("title", "缩小");
+    expect(screen.getByRole("img", { name: "尺寸链示意图" })).toBeInTheDocument();
+  });
+});

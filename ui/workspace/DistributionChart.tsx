@@ -1,0 +1,183 @@
+/**
+ * The distribution chart of the results panel: the bell curve of the stack-up result against
+ * the limits, drawn from the same geometry as the report's SVG text, in the theme's colours.
+ */
+import { memo, useMemo } from "react";
+import {
+  chartBaseY,
+  chartColors as colors,
+  chartHeight,
+  chartLabelY,
+  chartMargins,
+  chartWidth,
+  computeChartGeometry,
+  limitTickLength,
+  markerTopY,
+  placeMarkers,
+  type ChartAnalysis,
+} from "../core/chartGeometry";
+import type { SpecLimit } from "../core/records";
+import { useLocale } from "../core/store";
+import { translate } from "../core/texts";
+import { cn } from "../kit";
+import { formatAxisNumber } from "./format";
+
+export interface DistributionChartProps {
+  analysis: ChartAnalysis;
+  lowerLimit: SpecLimit;
+  upperLimit: SpecLimit;
+  className?: string;
+}
+
+const spread = {
+  stroke: colors.processSpreadStroke,
+  strokeWidth: colors.processSpreadStrokeWidth,
+  strokeDasharray: colors.processSpreadStrokeDasharray,
+};
+const target = {
+  stroke: colors.targetCpkStroke,
+  strokeWidth: colors.targetCpkStrokeWidth,
+  strokeDasharray: colors.targetCpkStrokeDasharray,
+};
+
+function DistributionChartView({
+  analysis,
+  lowerLimit,
+  upperLimit,
+  className,
+}: DistributionChartProps) {
+  const locale = useLocale();
+  const { mean, sigmaTotal, cpk, targetCpk } = analysis;
+  const geometry = useMemo(
+    () => computeChartGeometry({ mean, sigmaTotal, cpk, targetCpk }, lowerLimit, upperLimit),
+    [mean, sigmaTotal, cpk, targetCpk, lowerLimit, upperLimit],
+  );
+
+  if (geometry === null) {
+    return (
+      <div
+        data-slot="distribution-chart"
+        className={cn(
+          "flex min-h-[120px] items-center justify-center border border-dashed border-border",
+          "bg-background/50 px-3 text-center text-[11px] text-muted-foreground",
+          className,
+        )}
+      >
+        {translate(locale, "chart.needValidStats")}
+      </div>
+    );
+  }
+
+  const markers = geometry.capabilityMarkers;
+  const place = markers === null ? null : placeMarkers(markers);
+  const limitMarks = [
+    [geometry.lowerX, geometry.lower, "LSL "],
+    [geometry.upperX, geometry.upper, "USL "],
+  ] as const;
+  return (
+    <div data-slot="distribution-chart" className={className}>
+      <svg
+        viewBox={`0 0 ${chartWidth} ${chartHeight}`}
+        className="block h-auto w-full"
+        role="img"
+        aria-label={translate(locale, "chart.ariaLabel")}
+      >
+        <line
+          x1={chartMargins.left}
+          y1={chartBaseY}
+          x2={chartWidth - chartMargins.right}
+          y2={chartBaseY}
+          className="stroke-border"
+          strokeWidth={1}
+        />
+        {geometry.leftArea !== null && <path d={geometry.leftArea} fill={colors.outOfSpec} />}
+        {geometry.rightArea !== null && <path d={geometry.rightArea} fill={colors.outOfSpec} />}
+        {geometry.centerArea !== null && <path d={geometry.centerArea} fill={colors.inSpec} />}
+        <path d={geometry.area} fill="none" className="stroke-foreground/70" strokeWidth={1.2} />
+        {limitMarks.map(([x, value, name]) =>
+          x === null || value === null ? null : (
+            <g key={name}>
+              <line
+                x1={x}
+                y1={chartBaseY - limitTickLength}
+                x2={x}
+                y2={chartBaseY}
+                stroke={colors.specLimitStroke}
+                strokeWidth={colors.specLimitStrokeWidth}
+              />
+              <text
+                x={x}
+                y={chartLabelY.limit}
+                textAnchor="middle"
+                fill={colors.specLimitStroke}
+                fontSize={8}
+              >
+                {name + formatAxisNumber(value)}
+              </text>
+            </g>
+          ),
+        )}
+        {markers !== null && place !== null && (
+          <g>
+            {[markers.minus3SigmaX, markers.plus3SigmaX].map((x, index) => (
+              <line key={index} x1={x} y1={markerTopY} x2={x} y2={chartBaseY} {...spread} />
+            ))}
+            {[place.targetLowerLineX, place.targetUpperLineX].map((x, index) =>
+              x === null ? null : (
+                <line key={index} x1={x} y1={markerTopY} x2={x} y2={chartBaseY} {...target} />
+              ),
+            )}
+            <text
+              x={place.targetLabelX}
+              y={chartLabelY.capability}
+              textAnchor="middle"
+              fontSize={7}
+              fill={colors.targetCpkStroke}
+            >
+              {translate(locale, "chart.targetCpk", { value: markers.targetCpk.toFixed(2) })}
+            </text>
+            <text
+              x={place.cpkLabelX}
+              y={chartLabelY.capability}
+              textAnchor="middle"
+              fontSize={7}
+              fill={colors.processSpreadStroke}
+            >
+              {translate(locale, "chart.cpk", { value: markers.cpk.toFixed(2) })}
+            </text>
+          </g>
+        )}
+        <line
+          x1={geometry.meanX}
+          y1={markerTopY}
+          x2={geometry.meanX}
+          y2={chartBaseY}
+          className="stroke-chart-2"
+          strokeWidth={1}
+        />
+        <text
+          x={geometry.meanX}
+          y={chartLabelY.mean}
+          textAnchor="middle"
+          fontSize={8}
+          className="fill-chart-2"
+        >
+          {`μ ${formatAxisNumber(geometry.mean)}`}
+        </text>
+      </svg>
+    </div>
+  );
+}
+
+/** Redrawn only when one of the values it draws changes, not on every new analysis. */
+export const DistributionChart = memo(
+  DistributionChartView,
+  (before, after) =>
+    before.lowerLimit === after.lowerLimit &&
+    before.upperLimit === after.upperLimit &&
+    before.className === after.className &&
+    before.analysis.mean === after.analysis.mean &&
+    before.analysis.sigmaTotal === after.analysis.sigmaTotal &&
+    before.analysis.cpk === after.analysis.cpk &&
+    before.analysis.targetCpk === after.analysis.targetCpk,
+);

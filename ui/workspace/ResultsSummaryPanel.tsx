@@ -1,0 +1,253 @@
+/**
+ * The results summary beside the chain table: the verdict, the summary values, the
+ * distribution chart, the capability values and a recap of the chain's rows. Collapsed, it is
+ * a narrow strip that only offers to open it again. Each section subscribes to the values it
+ * shows, so that an edit redraws only the sections whose values changed.
+ */
+import { ChevronLeft, ChevronRight } from "lucide-react";
+import { memo, type ReactNode } from "react";
+import type { ChainRow } from "../core/records";
+import {
+  appActions,
+  useAnalysis,
+  useAppStore,
+  useChainRows,
+  useLocale,
+  usePreviewOpen,
+  useSpecification,
+} from "../core/store";
+import { translate } from "../core/texts";
+import { Button, cn, ScrollArea, Separator } from "../kit";
+import { DistributionChart } from "./DistributionChart";
+import { capabilityHints, formatPlusMinus, outcomeLabel } from "./format";
+import { formatScreen, isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
+
+/** One summary line: muted label (with an optional hint) on the left, the value on the right. */
+export function SummaryValueRow({
+  label,
+  hint,
+  value,
+}: {
+  label: string;
+  hint?: string;
+  value: string;
+}) {
+  return (
+    <div data-slot="summary-value-row" className="flex items-baseline justify-between gap-2">
+      <span className="text-muted-foreground">
+        {label}
+        {hint !== undefined && (
+          <span className="ml-1 text-[10px] font-normal text-muted-foreground/80">{hint}</span>
+        )}
+      </span>
+      <span className="font-mono font-medium whitespace-nowrap">{value}</span>
+    </div>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section className="flex flex-col gap-2">
+      <h3 className="font-medium">{title}</h3>
+      {children}
+    </section>
+  );
+}
+
+function OutcomeSection({ locale }: { locale: string }) {
+  const label = outcomeLabel(useAppStore((state) => state.analysis.analysisOutcome));
+  return (
+    <Section title={translate(locale, "preview.analysisResult")}>
+      {label === "NA" ? (
+        <div data-slot="analysis-outcome" className="text-sm font-semibold text-muted-foreground">
+          NA
+        </div>
+      ) : (
+        <div>
+          <span
+            data-slot="analysis-outcome"
+            data-outcome={label}
+            className={cn(
+              "inline-block rounded-[8px] px-3 py-1 text-base font-bold tracking-wide",
+              label === "OK"
+                ? "bg-green-500/15 text-green-600 dark:text-green-400"
+                : "bg-red-500/15 text-red-600 dark:text-red-400",
+            )}
+          >
+            {label}
+          </span>
+        </div>
+      )}
+    </Section>
+  );
+}
+
+function SummarySection({ locale }: { locale: string }) {
+  const nominal = useAppStore((state) => state.analysis.nominalGap);
+  const worstCase = useAppStore((state) => state.analysis.worstCaseTolerance);
+  const rss = useAppStore((state) => state.analysis.rssTolerance);
+  const gasket = useAppStore((state) => state.specification.objectiveType === "gasket-compression");
+  const min = useAppStore((state) => state.analysis.gasketCompressionMinPct);
+  const mid = useAppStore((state) => state.analysis.gasketCompressionMidPct);
+  const max = useAppStore((state) => state.analysis.gasketCompressionMaxPct);
+  const text = (key: string) => translate(locale, key);
+  return (
+    <Section title={text("preview.summary")}>
+      <SummaryValueRow label={text("preview.nominalResult")} value={formatScreen(nominal)} />
+      <SummaryValueRow label={text("preview.worstCase")} value={formatPlusMinus(worstCase)} />
+      <SummaryValueRow label={text("preview.rss")} value={formatPlusMinus(rss)} />
+      {gasket && (
+        <>
+          <SummaryValueRow label={text("preview.gasketMin")} value={formatScreen(min, 2)} />
+          <SummaryValueRow label={text("preview.gasketMid")} value={formatScreen(mid, 2)} />
+          <SummaryValueRow label={text("preview.gasketMax")} value={formatScreen(max, 2)} />
+        </>
+      )}
+    </Section>
+  );
+}
+
+function ChartSection({ locale }: { locale: string }) {
+  const analysis = useAnalysis();
+  const specification = useSpecification();
+  return (
+    <Section title={translate(locale, "preview.rangeVsTarget")}>
+      <DistributionChart
+        analysis={analysis}
+        lowerLimit={specification.lowerLimit}
+        upperLimit={specification.upperLimit}
+      />
+    </Section>
+  );
+}
+
+function CapabilitySection({ locale }: { locale: string }) {
+  const cp = useAppStore((state) => state.analysis.cp);
+  const cpk = useAppStore((state) => state.analysis.cpk);
+  const target = useAppStore((state) => state.analysis.targetCpk);
+  return (
+    <Section title={translate(locale, "preview.capability")}>
+      <SummaryValueRow label="Cp" hint={capabilityHints.cp} value={formatScreen(cp, 2)} />
+      <SummaryValueRow label="Cpk" hint={capabilityHints.cpk} value={formatScreen(cpk, 2)} />
+      <SummaryValueRow
+        label={translate(locale, "preview.targetCpk")}
+        value={formatScreen(target, 2)}
+      />
+    </Section>
+  );
+}
+
+/** One recap item; redrawn only when its row, its metrics or the language change. */
+const RecapItem = memo(function RecapItem({
+  row,
+  variance,
+  stdDeviation,
+  locale,
+}: {
+  row: ChainRow;
+  variance: number | undefined;
+  stdDeviation: number | undefined;
+  locale: string;
+}) {
+  return (
+    <li
+      data-slot="recap-item"
+      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5"
+    >
+      <div className="font-medium">{rowRecapTitle(row, locale)}</div>
+      <div className="text-[11px] text-muted-foreground">{rowRecapDetail(row, locale)}</div>
+      {variance !== undefined && (
+        <div className="text-[11px] text-muted-foreground">
+          {`σ=${formatScreen(stdDeviation)} · ${translate(locale, "preview.variance")}=${formatScreen(variance, 6)}`}
+        </div>
+      )}
+    </li>
+  );
+});
+
+function RecapSection({ locale }: { locale: string }) {
+  const rows = useChainRows();
+  const metrics = useAppStore((state) => state.analysis.rowMetrics);
+  return (
+    <Section title={translate(locale, "preview.chainSummary")}>
+      <ul className="flex flex-col gap-1.5">
+        {rows.filter(isRecapRow).map((row) => {
+          const metric = metrics.get(row.id);
+          return (
+            <RecapItem
+              key={row.id}
+              row={row}
+              variance={metric?.variance}
+              stdDeviation={metric?.stdDeviation}
+              locale={locale}
+            />
+          );
+        })}
+      </ul>
+    </Section>
+  );
+}
+
+function CollapsedStrip({ locale }: { locale: string }) {
+  return (
+    <div
+      data-slot="results-summary-panel"
+      data-state="collapsed"
+      className="flex h-full w-8 flex-col items-center border-l bg-muted/20 pt-2"
+    >
+      <Button
+        type="button"
+        variant="ghost"
+        size="icon-xs"
+        aria-label={translate(locale, "preview.expand")}
+        onClick={appActions.togglePreview}
+      >
+        <ChevronLeft className="size-4" />
+      </Button>
+      <div className="mt-4 text-[10px] tracking-widest text-muted-foreground [writing-mode:vertical-rl]">
+        {translate(locale, "preview.title")}
+      </div>
+    </div>
+  );
+}
+
+export function ResultsSummaryPanel() {
+  const open = usePreviewOpen();
+  const locale = useLocale();
+  if (!open) return <CollapsedStrip locale={locale} />;
+  return (
+    <div
+      data-slot="results-summary-panel"
+      data-state="open"
+      className="flex h-full flex-col border-l bg-muted/10"
+    >
+      <div className="flex shrink-0 items-center justify-between border-b px-3 py-2">
+        <h2 className="text-[11px] font-semibold tracking-wide text-muted-foreground uppercase">
+          {translate(locale, "preview.title")}
+        </h2>
+        <Button
+          type="button"
+          variant="ghost"
+          size="icon-xs"
+          aria-label={translate(locale, "preview.collapse")}
+          onClick={appActions.togglePreview}
+        >
+          <ChevronRight className="size-4" />
+        </Button>
+      </div>
+      <ScrollArea className="min-h-0 flex-1">
+        <div className="flex flex-col gap-4 p-3 text-xs">
+          <OutcomeSection locale={locale} />
+          <Separator />
+          <SummarySection locale={locale} />
+          <Separator />
+          <ChartSection locale={locale} />
+          <Separator />
+          <CapabilitySection locale={locale} />
+          <Separator />
+          <RecapSection locale={locale} />
+        </div>
+      </ScrollArea>
+    </div>
+  );
+}

@@ -1,0 +1,144 @@
+/**
+ * The distribution chart as a standalone SVG document text (320 × 168) with fixed colours and
+ * its texts written in place, for the PDF reports to rasterise.
+ */
+import {
+  chartBaseY,
+  chartColors as colors,
+  chartHeight,
+  chartLabelY,
+  chartMargins,
+  chartWidth,
+  computeChartGeometry,
+  limitTickLength,
+  markerTopY,
+  placeMarkers,
+  type ChartAnalysis,
+} from "../core/chartGeometry";
+import type { SpecLimit } from "../core/records";
+import { formatAxisNumber } from "./format";
+
+type Attributes = Readonly<Record<string, string | number | undefined>>;
+
+const escapeXml = (text: string) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+function element(name: string, attributes: Attributes, content = ""): string {
+  let text = `<${name}`;
+  for (const [key, value] of Object.entries(attributes)) {
+    if (value !== undefined) text += ` ${key}="${escapeXml(String(value))}"`;
+  }
+  return content === "" ? `${text}/>` : `${text}>${content}</${name}>`;
+}
+
+function line(x1: number, y1: number, x2: number, y2: number, stroke: Attributes): string {
+  return element("line", { x1, y1, x2, y2, ...stroke });
+}
+
+function label(x: number, y: number, size: 7 | 8, fill: string, text: string): string {
+  return element(
+    "text",
+    { x, y, "text-anchor": "middle", fill, "font-family": "sans-serif", "font-size": size },
+    escapeXml(text),
+  );
+}
+
+const spreadStroke = {
+  stroke: colors.processSpreadStroke,
+  "stroke-width": colors.processSpreadStrokeWidth,
+  "stroke-dasharray": colors.processSpreadStrokeDasharray,
+};
+const targetStroke = {
+  stroke: colors.targetCpkStroke,
+  "stroke-width": colors.targetCpkStrokeWidth,
+  "stroke-dasharray": colors.targetCpkStrokeDasharray,
+};
+
+/** The chart's SVG text; undefined when μ or σ cannot be drawn. */
+export function renderDistributionChartSvg(
+  analysis: ChartAnalysis,
+  lowerLimit: SpecLimit,
+  upperLimit: SpecLimit,
+  locale = "en-US",
+): string | undefined {
+  const geometry = computeChartGeometry(analysis, lowerLimit, upperLimit);
+  if (geometry === null) return undefined;
+  const english = locale === "en-US";
+  const parts: string[] = [
+    line(chartMargins.left, chartBaseY, chartWidth - chartMargins.right, chartBaseY, {
+      stroke: "#d4d4d4",
+      "stroke-width": 1,
+    }),
+  ];
+  if (geometry.leftArea !== null)
+    parts.push(element("path", { d: geometry.leftArea, fill: colors.outOfSpec }));
+  if (geometry.rightArea !== null)
+    parts.push(element("path", { d: geometry.rightArea, fill: colors.outOfSpec }));
+  if (geometry.centerArea !== null)
+    parts.push(element("path", { d: geometry.centerArea, fill: colors.inSpec }));
+  parts.push(
+    element("path", { d: geometry.area, fill: "none", stroke: "#525252", "stroke-width": 1.2 }),
+  );
+  const limitMarks = [
+    [geometry.lowerX, geometry.lower, "LSL "],
+    [geometry.upperX, geometry.upper, "USL "],
+  ] as const;
+  for (const [x, value, name] of limitMarks) {
+    if (x === null || value === null) continue;
+    const tick = line(x, chartBaseY - limitTickLength, x, chartBaseY, {
+      stroke: colors.specLimitStroke,
+      "stroke-width": colors.specLimitStrokeWidth,
+    });
+    const text = label(
+      x,
+      chartLabelY.limit,
+      8,
+      colors.specLimitStroke,
+      name + formatAxisNumber(value),
+    );
+    parts.push(element("g", {}, tick + text));
+  }
+  const markers = geometry.capabilityMarkers;
+  if (markers !== null) {
+    const place = placeMarkers(markers);
+    for (const x of [markers.minus3SigmaX, markers.plus3SigmaX])
+      parts.push(line(x, markerTopY, x, chartBaseY, spreadStroke));
+    for (const x of [place.targetLowerLineX, place.targetUpperLineX])
+      if (x !== null) parts.push(line(x, markerTopY, x, chartBaseY, targetStroke));
+    const target = `${english ? "Target Cpk " : "目标 Cpk "}${markers.targetCpk.toFixed(2)}`;
+    parts.push(
+      label(place.targetLabelX, chartLabelY.capability, 7, colors.targetCpkStroke, target),
+      label(
+        place.cpkLabelX,
+        chartLabelY.capability,
+        7,
+        colors.processSpreadStroke,
+        `Cpk ${markers.cpk.toFixed(2)}`,
+      ),
+    );
+  }
+  parts.push(
+    line(geometry.meanX, markerTopY, geometry.meanX, chartBaseY, {
+      stroke: colors.meanStroke,
+      "stroke-width": 1,
+    }),
+    label(
+      geometry.meanX,
+      chartLabelY.mean,
+      8,
+      colors.meanStroke,
+      `μ ${formatAxisNumber(geometry.mean)}`,
+    ),
+  );
+  return element(
+    "svg",
+    {
+      xmlns: "http://www.w3.org/2000/svg",
+      viewBox: `0 0 ${chartWidth} ${chartHeight}`,
+      width: chartWidth,
+      height: chartHeight,
+      role: "img",
+      "aria-label": english ? "Tolerance distribution comparison chart" : "公差分布对比图",
+    },
+    parts.join(""),
+  );
+}

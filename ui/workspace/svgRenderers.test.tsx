@@ -1,0 +1,120 @@
+import { describe, expect, it } from "vitest";
+import { computeAnalysis } from "../core/engine";
+import {
+  defaultSpecification,
+  normalizeChainRow,
+  seedChainRows,
+  type ChainRow,
+  type Specification,
+} from "../core/records";
+import { renderChainDiagramSvg } from "./chainDiagramSvg";
+import { renderDistributionChartSvg } from "./distributionChartSvg";
+
+const svgNs = "http://www.w3.org/2000/svg";
+
+/** Parses an SVG document text; fails the test when it is not well-formed. */
+function parseSvg(text: string): Element {
+  const document = new DOMParser().parseFromString(text, "image/svg+xml");
+  expect(document.getElementsByTagName("parsererror")).toHaveLength(0);
+  const root = document.documentElement;
+  expect(root.namespaceURI).toBe(svgNs);
+  expect(root.localName).toBe("svg");
+  return root;
+}
+
+const texts = (root: Element) =>
+  Array.from(root.getElementsByTagNameNS(svgNs, "text"), (node) => node.textContent);
+
+const row = (fields: Partial<ChainRow>) => normalizeChainRow(fields);
+const limits = (lowerLimit: number | "NA", upperLimit: number | "NA"): Specification => ({
+  ...defaultSpecification,
+  lowerLimit,
+  upperLimit,
+});
+
+describe("renderDistributionChartSvg", () => {
+  const worked = { mean: 10, sigmaTotal: 0.125, cpk: 0.5 / 0.375, targetCpk: 1.5 };
+
+  it("writes a well-formed 320 × 168 document with the labels in place", () => {
+    const root = parseSvg(renderDistributionChartSvg(worked, 9.5, 10.5)!);
+    expect(root.getAttribute("viewBox")).toBe("0 0 320 168");
+    expect(root.getAttribute("width")).toBe("320");
+    expect(root.getAttribute("height")).toBe("168");
+    expect(root.getAttribute("role")).toBe("img");
+    expect(root.getAttribute("aria-label")).toBe("Tolerance distribution comparison chart");
+    expect(texts(root)).toEqual(["LSL 9.500", "USL 10.500", "Target Cpk 1.50", "Cpk 1.33", "μ 10"]);
+    for (const text of root.getElementsByTagNameNS(svgNs, "text")) {
+      expect(text.getAttribute("font-family")).toBe("sans-serif");
+    }
+    // The two limit marks are groups; two tails and the centre are filled paths.
+    expect(root.getElementsByTagNameNS(svgNs, "g")).toHaveLength(2);
+    const fills = Array.from(root.getElementsByTagNameNS(svgNs, "path"), (p) =>
+      p.getAttribute("fill"),
+    );
+    expect(fills).toEqual(["#f87171", "#f87171", "#bbf7d0", "none"]);
+  });
+
+  it("writes the Chinese aria label and target label for any locale but en-US", () => {
+    for (const locale of ["zh-CN", "en-GB"]) {
+      const root = parseSvg(renderDistributionChartSvg(worked, 9.5, 10.5, locale)!);
+      expect(root.getAttribute("aria-label")).toBe("公差分布对比图");
+      expect(texts(root)).toContain("目标 Cpk 1.50");
+      expect(texts(root)).toContain("Cpk 1.33");
+    }
+  });
+
+  it("prints a negative μ with three decimals", () => {
+    const root = parseSvg(
+      renderDistributionChartSvg({ ...worked, mean: -2.5, cpk: "NA" }, "NA", "NA")!,
+    );
+    expect(texts(root)).toEqual(["μ -2.500"]);
+  });
+
+  it("gives none without a usable σ", () => {
+    expect(renderDistributionChartSvg({ ...worked, sigmaTotal: 0 }, 9.5, 10.5)).toBeUndefined();
+    expect(
+      renderDistributionChartSvg({ ...worked, sigmaTotal: Infinity }, 9.5, 10.5),
+    ).toBeUndefined();
+  });
+});
+
+describe("renderChainDiagramSvg", () => {
+  it("writes the seed chain as a well-formed document at its natural size", () => {
+    const rows = seedChainRows();
+    const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+    const root = parseSvg(renderChainDiagramSvg(rows, defaultSpecification, analysis)!);
+    // A, then B (negative) on a row of its own, then the fit: three drawing rows.
+    expect(root.getAttribute("viewBox")).toBe(`0 0 520 ${88 + 28 * 3}`);
+    expect(root.getAttribute("width")).toBe("520");
+    expect(root.getAttribute("height")).toBe(String(88 + 28 * 3));
+    expect(root.getAttribute("aria-label")).toBe("Dimension chain diagram");
+    const all = texts(root);
+    expect(all).toContain("A=8");
+    expect(all).toContain("B=\u22128.300");
+    expect(all).toContain("D= Ø3.400/Ø3");
+    expect(all).toContain("Σ = -0.300Accumulated sum");
+    expect(all).toContain("LL -1");
+    expect(all).toContain("UL 1");
+    expect(all).toContain("Worst-case ±0.300 · RSS ±0.134");
+    expect(root.getElementsByTagNameNS(svgNs, "pattern")).toHaveLength(2);
+  });
+
+  it("uses the given locale's texts and escapes the part codes", () => {
+    const rows = [row({ partCode: "<A&B>", nominalDim: 5, direction: 1 })];
+    const spec = limits(4, "NA");
+    const analysis = computeAnalysis({ specification: spec, chainRows: rows });
+    const root = parseSvg(renderChainDiagramSvg(rows, spec, analysis, "zh-CN")!);
+    expect(root.getAttribute("aria-label")).toBe("尺寸链示意图");
+    const all = texts(root);
+    expect(all).toContain("<A&B>=5");
+    expect(all).toContain("Σ = 5叠算和");
+    expect(all.some((text) => text?.startsWith("极值 ±0.000"))).toBe(true);
+  });
+
+  it("gives none when no row is drawn", () => {
+    const rows = [row({}), row({ itemType: "shaft-hole", holeNominal: 3 })];
+    const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+    expect(renderChainDiagramSvg(rows, defaultSpecification, analysis)).toBeUndefined();
+    expect(renderChainDiagramSvg([], defaultSpecification, analysis)).toBeUndefined();
+  });
+});
