@@ -23,3 +23,14 @@ const env = import.meta.env as Record<string, unknown>;
 
 export const webSiteHost = hostSetting(env.VITE_KESTRANE_WEB_HOST, defaultWebSiteHost);
 export const contentHost = hostSetting(env.VITE_KESTRANE_CONTENT_HOST, defaultContentHost);
+
+/**
+ * The scheme of the maker's addresses on `host`: https, except for a loopback host (a release
+ * server that a test starts on this machine), which cannot hold a publicly trusted certificate
+ * and is reached over plain http. Only the hosts of a test build are loopback hosts.
+ */
+export function schemeFor(host: string): "http" | "https" {
+  const name = host.replace(/:[0-9]+$/, "").toLowerCase();
+  const loopback = name === "localhost" || /^127(?:\.[0-9]{1,3}){3}$/.test(name);
+  return loopback ? "http" : "https";
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hostSetting } from "./config";
+import { hostSetting, schemeFor } from "./config";
 import { appConfig, appVersion, buildDate } from "./identity";
 import manifest from "../package.json";
 
@@ -41,5 +41,19 @@ describe("hostSetting", () => {
     [42, "fallback.example"],
   ])("%o gives %s", (value, expected) => {
     expect(hostSetting(value, "fallback.example")).toBe(expected);
+  });
+});
+
+describe("schemeFor", () => {
+  it.each([
+    ["www.kestrane.app", "https"],
+    ["127.0.0.1:8080", "http"],
+    ["127.1.2.3", "http"],
+    ["localhost:9000", "http"],
+    ["127.0.0.1.example.org", "https"],
+    ["localhost.example.org", "https"],
+    ["10.0.0.1", "https"],
+  ])("%s is reached over %s", (host, scheme) => {
+    expect(schemeFor(host)).toBe(scheme);
   });
 });

@@ -1,4 +1,7 @@
-import { contentHost, webSiteHost } from "./config";
+import { contentHost, schemeFor, webSiteHost } from "./config";
+
+const webSite = `${schemeFor(webSiteHost)}://${webSiteHost}`;
+const contentServer = `${schemeFor(contentHost)}://${contentHost}`;
 
 /** The release of this build, taken from the page's package manifest when it is built. */
 export const appVersion: string = __APP_VERSION__;
@@ -24,7 +27,7 @@ export interface AppConfig {
 
 export const appConfig: AppConfig = Object.freeze({
   productName: "Kestrane Calculator",
-  downloadPageUrl: `https://${webSiteHost}/kestrane#downloads`,
-  releaseManifestUrl: `https://${contentHost}/kestrane/latest.json`,
-  releaseApiUrl: `https://${webSiteHost}/api/kestrane/release`,
+  downloadPageUrl: `${webSite}/kestrane#downloads`,
+  releaseManifestUrl: `${contentServer}/kestrane/latest.json`,
+  releaseApiUrl: `${webSite}/api/kestrane/release`,
 });

@@ -11,6 +11,10 @@
  *   Alt+3  switch the interface to English
  *   Alt+4  name the project, give it a row and save it with `saveProject`
  *   Alt+5  rename the project and save it again (to the remembered path, no dialog)
+ *   Alt+6  report the shell: "e2e-shell dialogs=… focus=… value=…": the titles of the open
+ *          dialogs joined by "," (or none), the id of the focused element and its value
+ *   Alt+7  select Help > Check for Updates in the menubar, as a pointer would
+ *   Alt+8  open the Project Settings dialog (its name field takes the focus)
  *
  * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
  * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
@@ -20,6 +24,7 @@
 import { setWindowTitle, readTextFile } from "../core/nativeServices";
 import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, useAppStore } from "../core/store";
+import { translate } from "../core/texts";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -121,12 +126,54 @@ async function save(name: string, withRow: boolean): Promise<void> {
   );
 }
 
+function shellLine(): string {
+  const titles = [...document.querySelectorAll("[role=dialog] [data-slot=dialog-title]")].map(
+    (title) => title.textContent ?? "",
+  );
+  const focused = document.activeElement;
+  const value = focused instanceof HTMLInputElement ? focused.value : "";
+  return [
+    "e2e-shell",
+    `dialogs=${titles.length > 0 ? titles.join(",") : "none"}`,
+    `focus=${focused && focused.id !== "" ? focused.id : "none"}`,
+    `value=${value}`,
+  ].join(" ");
+}
+
+/** Resolves with the first element matching `find` within about two seconds. */
+async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
+  for (let frame = 0; frame < 120; frame += 1) {
+    const found = find();
+    if (found) return found;
+    await new Promise((done) => requestAnimationFrame(done));
+  }
+  throw new Error("element not found");
+}
+
+/** Opens a menu of the menubar and selects one of its entries, as a pointer would. */
+async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
+  const locale = useAppStore.getState().locale;
+  const byText = (selector: string, key: string) =>
+    [...document.querySelectorAll<HTMLElement>(selector)].find(
+      (element) => element.textContent === translate(locale, key),
+    );
+  const trigger = await waitFor(() => byText("[data-slot=menubar-trigger]", menuKey));
+  trigger.dispatchEvent(
+    new PointerEvent("pointerdown", { bubbles: true, button: 0, pointerType: "mouse" }),
+  );
+  const entry = await waitFor(() => byText("[data-slot=menubar-item]", entryKey));
+  entry.click();
+}
+
 const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit1: () => report(stateLine()),
   Digit2: () => appActions.setLocale("zh-CN"),
   Digit3: () => appActions.setLocale("en-US"),
   Digit4: () => save(savedName, true),
   Digit5: () => save(resavedName, false),
+  Digit6: () => report(shellLine()),
+  Digit7: () => chooseMenuEntry("menu.help", "menu.checkForUpdates"),
+  Digit8: () => appActions.setProjectSettingsOpen(true),
 };
 
 window.addEventListener(

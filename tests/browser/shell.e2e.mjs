@@ -1,0 +1,210 @@
+// The top menu, its file shortcuts, the explorer and the project dialogs in the built page.
+// Without the desktop host a save is offered as a download.
+import { readFile } from "node:fs/promises";
+import { assert } from "./harness.mjs";
+
+async function open(page, url) {
+  await page.goto(url);
+  await page.waitForSelector("[data-slot=top-menu-bar] [data-slot=menubar]");
+}
+
+/** Opens a top-level menu by its title and selects an entry by its exact text. */
+async function choose(page, menu, entry) {
+  await page.getByRole("menuitem", { name: menu, exact: true }).click();
+  await page
+    .locator("[data-slot=menubar-item]", { hasText: entry })
+    .first()
+    .click();
+}
+
+/** The texts of the open menu's entries, each with its shortcut label, if any, after "|". */
+async function entryTexts(page) {
+  await page.locator("[data-slot=menubar-content]").waitFor();
+  return page.$$eval(
+    "[data-slot=menubar-content] [data-slot=menubar-item]",
+    (items) =>
+      items.map((item) => {
+        const shortcut = item.querySelector("[data-slot=menubar-shortcut]");
+        const own = [...item.childNodes]
+          .filter((node) => node !== shortcut)
+          .map((node) => node.textContent)
+          .join("");
+        return shortcut ? `${own}|${shortcut.textContent}` : own;
+      }),
+  );
+}
+
+/** The project line's name and the label of the active chain entry. */
+function explorer(page) {
+  return page.evaluate(() => ({
+    project: document.querySelector("[data-slot=explorer-project] span[title]")
+      ?.textContent,
+    active: document.querySelector(
+      "[data-slot=explorer-chains] [aria-current=true]",
+    )?.textContent,
+    chains: document.querySelectorAll("[data-slot=explorer-chain]").length,
+  }));
+}
+
+async function expectDownload(page, press) {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    press(),
+  ]);
+  const text = await readFile(await download.path(), "utf8");
+  return { name: download.suggestedFilename(), project: JSON.parse(text) };
+}
+
+export const shellCases = [
+  [
+    "Ctrl+S and Meta+S in a text field save (a download) and type no s",
+    async ({ page, url }) => {
+      await open(page, url);
+      await choose(page, "File", "Project Settings…");
+      const field = page.locator("#project-settings-name");
+      await field.waitFor();
+      await field.fill("");
+      await field.pressSequentially("Bracket");
+      let saved = await expectDownload(page, () =>
+        page.keyboard.press("Control+s"),
+      );
+      assert(
+        saved.name === "Untitled Project.kestrane.json",
+        `download name: ${saved.name}`,
+      );
+      assert(saved.project.version === 6, "the download is a project file");
+      assert(
+        (await field.inputValue()) === "Bracket",
+        `field: ${await field.inputValue()}`,
+      );
+      saved = await expectDownload(page, () => page.keyboard.press("Meta+S"));
+      assert(
+        (await field.inputValue()) === "Bracket",
+        `field after Meta+S: ${await field.inputValue()}`,
+      );
+      await field.press("Enter");
+      await page.locator("[role=dialog]").waitFor({ state: "detached" });
+      saved = await expectDownload(page, () =>
+        page.keyboard.press("Control+s"),
+      );
+      assert(
+        saved.project.projectName === "Bracket",
+        `saved name: ${saved.project.projectName}`,
+      );
+    },
+  ],
+  [
+    "the language submenu switches every menu text; the shortcut labels stay",
+    async ({ page, url }) => {
+      await open(page, url);
+      await page.getByRole("menuitem", { name: "View", exact: true }).click();
+      await page
+        .getByRole("menuitem", { name: "Language", exact: true })
+        .click();
+      await page
+        .getByRole("menuitem", { name: "Chinese", exact: true })
+        .click();
+      const titles = await page.$$eval("[data-slot=menubar-trigger]", (all) =>
+        all.map((each) => each.textContent),
+      );
+      assert(titles.join() === "文件,视图,帮助", `menu titles: ${titles}`);
+      const expected = {
+        文件: [
+          "新建项目",
+          "新建尺寸链",
+          "打开…|Ctrl+O",
+          "保存|Ctrl+S",
+          "另存为…",
+          "项目设置…",
+        ],
+        视图: ["切换侧边栏", "切换底部面板", "切换结果汇总", "重置页面布局"],
+        帮助: ["使用指南", "检查更新", "关于"],
+      };
+      for (const [menu, entries] of Object.entries(expected)) {
+        await page.getByRole("menuitem", { name: menu, exact: true }).click();
+        const texts = await entryTexts(page);
+        for (const entry of entries) {
+          assert(
+            texts.includes(entry),
+            `${menu}: ${entry} missing from ${texts}`,
+          );
+        }
+        await page.keyboard.press("Escape");
+        await page
+          .locator("[data-slot=menubar-content]")
+          .waitFor({ state: "detached" });
+      }
+      await page.getByRole("menuitem", { name: "视图", exact: true }).click();
+      await page.getByRole("menuitem", { name: "语言", exact: true }).click();
+      const languages = await page.$$eval(
+        "[data-slot=menubar-sub-content] [data-slot=menubar-item]",
+        (all) => all.map((each) => each.textContent),
+      );
+      assert(languages.join() === "English,中文", `languages: ${languages}`);
+    },
+  ],
+  [
+    "with two chains, deleting the active one selects the other",
+    async ({ page, url }) => {
+      await open(page, url);
+      assert(
+        (await page.getByRole("button", { name: "Delete Chain" }).count()) ===
+          0,
+        "delete with one chain",
+      );
+      await page
+        .getByRole("button", { name: "Add Tolerance Chain", exact: true })
+        .click();
+      let state = await explorer(page);
+      assert(
+        state.chains === 2 && state.active === "ID 2",
+        `after add: ${JSON.stringify(state)}`,
+      );
+      const second = page.locator("[data-slot=explorer-chain]").nth(1);
+      await second.hover();
+      await second.getByRole("button", { name: "Delete Chain" }).click();
+      state = await explorer(page);
+      assert(
+        state.chains === 1 && state.active === "ID 1",
+        `after delete: ${JSON.stringify(state)}`,
+      );
+    },
+  ],
+  [
+    "New Project with an empty name gives Untitled Project / 未命名项目",
+    async ({ page, url }) => {
+      await open(page, url);
+      await page
+        .getByRole("button", { name: "Project Settings", exact: true })
+        .click();
+      await page.locator("#project-settings-name").fill("Bracket");
+      await page.getByRole("button", { name: "OK", exact: true }).click();
+      assert((await explorer(page)).project === "Bracket", "renamed");
+
+      await choose(page, "File", "New Project");
+      await page.locator("#new-project-name").waitFor();
+      await page.keyboard.press("Enter");
+      assert(
+        (await explorer(page)).project === "Untitled Project",
+        "English untitled name",
+      );
+
+      await page.getByRole("menuitem", { name: "View", exact: true }).click();
+      await page
+        .getByRole("menuitem", { name: "Language", exact: true })
+        .click();
+      await page
+        .getByRole("menuitem", { name: "Chinese", exact: true })
+        .click();
+      await choose(page, "文件", "新建项目");
+      await page.locator("#new-project-name").waitFor();
+      await page.getByRole("button", { name: "确定", exact: true }).click();
+      const state = await explorer(page);
+      assert(
+        state.project === "未命名项目",
+        `Chinese untitled name: ${state.project}`,
+      );
+      assert(state.active === "编号 1", `first chain: ${state.active}`);
+    },
+  ],
+];

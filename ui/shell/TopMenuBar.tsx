@@ -1,0 +1,143 @@
+import { useCallback, useState } from "react";
+import { appActions, useLocale, useProjectSettingsOpen } from "../core/store";
+import { translate, type Locale } from "../core/texts";
+import {
+  Menubar,
+  MenubarContent,
+  MenubarItem,
+  MenubarMenu,
+  MenubarSeparator,
+  MenubarShortcut,
+  MenubarSub,
+  MenubarSubContent,
+  MenubarSubTrigger,
+  MenubarTrigger,
+} from "../kit";
+import { AboutDialog } from "./AboutDialog";
+import { useFileShortcuts } from "./fileShortcuts";
+import { LayoutControls } from "./LayoutControls";
+import { checkForUpdatesCommand, openProjectCommand, saveProjectCommand } from "./menuCommands";
+import { NewProjectDialog } from "./NewProjectDialog";
+import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
+import type { UpdateCheckResult } from "./updateCheck";
+import { UpdateDialog } from "./UpdateDialog";
+
+/** The shortcut labels: fixed texts, the same in both languages. */
+const openShortcut = "Ctrl+O";
+const saveShortcut = "Ctrl+S";
+
+const save = () => void saveProjectCommand("save");
+const saveAs = () => void saveProjectCommand("save-as");
+const open = () => void openProjectCommand();
+
+/**
+ * The top bar: the File, View and Help menus at its left end and the layout controls at its
+ * right end; it holds the file shortcuts and mounts the dialogs its menus open.
+ */
+export function TopMenuBar() {
+  const locale = useLocale();
+  const projectSettingsOpen = useProjectSettingsOpen();
+  const [newProjectOpen, setNewProjectOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [updateOpen, setUpdateOpen] = useState(false);
+  const [updateResult, setUpdateResult] = useState<UpdateCheckResult | null>(null);
+  const t = (key: string) => translate(locale, key);
+
+  useFileShortcuts(save, open);
+
+  const checkForUpdates = useCallback(async () => {
+    const result = await checkForUpdatesCommand();
+    if (result !== undefined) {
+      setUpdateResult(result);
+      setUpdateOpen(true);
+    }
+  }, []);
+
+  const languageItem = (code: Locale, key: string) => (
+    <MenubarItem onSelect={() => appActions.setLocale(code)}>{t(key)}</MenubarItem>
+  );
+
+  return (
+    <div
+      data-slot="top-menu-bar"
+      className="flex h-9 shrink-0 items-center justify-between border-b bg-muted/40 px-2"
+    >
+      <Menubar className="h-8 border-0 bg-transparent p-0 shadow-none">
+        <MenubarMenu>
+          <MenubarTrigger>{t("menu.file")}</MenubarTrigger>
+          <MenubarContent>
+            <MenubarItem onSelect={() => setNewProjectOpen(true)}>
+              {t("menu.newProject")}
+            </MenubarItem>
+            <MenubarItem onSelect={() => appActions.addToleranceChain()}>
+              {t("menu.newChain")}
+            </MenubarItem>
+            <MenubarSeparator />
+            <MenubarItem onSelect={open}>
+              {t("menu.open")}
+              <MenubarShortcut>{openShortcut}</MenubarShortcut>
+            </MenubarItem>
+            <MenubarSeparator />
+            <MenubarItem onSelect={save}>
+              {t("menu.save")}
+              <MenubarShortcut>{saveShortcut}</MenubarShortcut>
+            </MenubarItem>
+            <MenubarItem onSelect={saveAs}>{t("menu.saveAs")}</MenubarItem>
+            <MenubarSeparator />
+            <MenubarItem onSelect={() => appActions.setProjectSettingsOpen(true)}>
+              {t("menu.projectSettings")}
+            </MenubarItem>
+          </MenubarContent>
+        </MenubarMenu>
+        <MenubarMenu>
+          <MenubarTrigger>{t("menu.view")}</MenubarTrigger>
+          <MenubarContent>
+            <MenubarItem onSelect={() => appActions.toggleSidebar()}>
+              {t("menu.toggleSidebar")}
+            </MenubarItem>
+            <MenubarItem onSelect={() => appActions.toggleBottomPanel()}>
+              {t("menu.toggleBottomPanel")}
+            </MenubarItem>
+            <MenubarItem onSelect={() => appActions.togglePreview()}>
+              {t("menu.togglePreview")}
+            </MenubarItem>
+            <MenubarSeparator />
+            <MenubarItem onSelect={() => appActions.resetLayout()}>
+              {t("menu.resetLayout")}
+            </MenubarItem>
+            <MenubarSeparator />
+            <MenubarSub>
+              <MenubarSubTrigger>{t("menu.language")}</MenubarSubTrigger>
+              <MenubarSubContent>
+                {languageItem("en-US", "locale.enUS")}
+                {languageItem("zh-CN", "locale.zhCN")}
+              </MenubarSubContent>
+            </MenubarSub>
+          </MenubarContent>
+        </MenubarMenu>
+        <MenubarMenu>
+          <MenubarTrigger>{t("menu.help")}</MenubarTrigger>
+          <MenubarContent>
+            <MenubarItem onSelect={() => appActions.setActiveHelpTopic("user-guide")}>
+              {t("menu.userGuide")}
+            </MenubarItem>
+            <MenubarSeparator />
+            <MenubarItem onSelect={() => void checkForUpdates()}>
+              {t("menu.checkForUpdates")}
+            </MenubarItem>
+            <MenubarSeparator />
+            <MenubarItem onSelect={() => setAboutOpen(true)}>{t("menu.about")}</MenubarItem>
+          </MenubarContent>
+        </MenubarMenu>
+      </Menubar>
+      <LayoutControls />
+      <NewProjectDialog open={newProjectOpen} onOpenChange={setNewProjectOpen} />
+      <AboutDialog open={aboutOpen} onOpenChange={setAboutOpen} />
+      <UpdateDialog open={updateOpen} onOpenChange={setUpdateOpen} result={updateResult} />
+      <ProjectSettingsDialog
+        open={projectSettingsOpen}
+        onOpenChange={appActions.setProjectSettingsOpen}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,44 @@
+/**
+ * The commands of the top menu that run outside drawing: each reads the store's current state
+ * when it runs and reports a failure in a message box (the host's native one, which the page
+ * does not wait for).
+ */
+import { openProjectFile } from "../core/projectFlows";
+import { appActions, useAppStore } from "../core/store";
+import { translate } from "../core/texts";
+import { checkForUpdates, type UpdateCheckResult } from "./updateCheck";
+
+/** Shows `message` in a message box. */
+export function showAlert(message: string): void {
+  window.alert(message);
+}
+
+/** Open: the chosen project replaces the current one; a cancel or a failure changes nothing. */
+export async function openProjectCommand(): Promise<void> {
+  const opened = await openProjectFile(useAppStore.getState().locale);
+  if (opened !== null) appActions.loadProject(opened.path, opened.project);
+}
+
+/** Save or Save As; only a failed save is reported (a closed dialog is no failure). */
+export async function saveProjectCommand(kind: "save" | "save-as"): Promise<void> {
+  const outcome = await (kind === "save" ? appActions.saveProject() : appActions.saveProjectAs());
+  if (outcome.status === "failed") {
+    showAlert(translate(useAppStore.getState().locale, "topMenu.saveFailed"));
+  }
+}
+
+/**
+ * The Help menu's check, which ignores the cache. An available update is handed back for the
+ * dialog; every other outcome is told in a message box.
+ */
+export async function checkForUpdatesCommand(): Promise<UpdateCheckResult | undefined> {
+  const result = await checkForUpdates({ force: true });
+  const locale = useAppStore.getState().locale;
+  if (result.status === "update-available") return result;
+  if (result.status === "up-to-date") {
+    showAlert(translate(locale, "update.upToDate", { version: result.remoteVersion ?? "" }));
+  } else {
+    showAlert(result.message || translate(locale, "update.checkFailed"));
+  }
+  return undefined;
+}
