@@ -2,6 +2,7 @@
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { distDir, runCases } from "./harness.mjs";
+import { helpCases } from "./help.e2e.mjs";
 import { layoutCases } from "./layout.e2e.mjs";
 
 if (!existsSync(join(distDir, "index.html"))) {
@@ -9,5 +10,5 @@ if (!existsSync(join(distDir, "index.html"))) {
   process.exit(2);
 }
 
-const failed = await runCases([...layoutCases]);
+const failed = await runCases([...layoutCases, ...helpCases]);
 process.exit(failed === 0 ? 0 : 1);

@@ -2,7 +2,7 @@
  * Mount points of the views that fill the frame. Each renders nothing of its own yet; the view
  * that belongs in its place replaces it here (and MainLayout / App keep importing it by name).
  */
-import type { ReactNode } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
 import { LayoutControls } from "./LayoutControls";
 
 /**
@@ -37,9 +37,16 @@ export function ResultsSummaryPanel() {
   return <div data-slot="results-summary-panel" className="h-full" />;
 }
 
+// The help view brings the markdown renderer and KaTeX with it: it loads when first opened.
+const LazyHelpView = lazy(() => import("./help/HelpView").then((m) => ({ default: m.HelpView })));
+
 /** The help view with the user-guide articles. */
 export function HelpView() {
-  return <div data-slot="help-view" className="h-full" />;
+  return (
+    <Suspense fallback={<div data-slot="help-view" className="h-full" />}>
+      <LazyHelpView />
+    </Suspense>
+  );
 }
 
 /** The start-up update check: shows its dialog only when a newer release exists. */
