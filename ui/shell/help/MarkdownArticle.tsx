@@ -27,7 +27,7 @@ function Figure({ src, alt }: ComponentProps<"img">) {
       <img
         src={src}
         alt={alt ?? ""}
-        className="block h-auto max-w-full rounded border bg-background"
+        className="block h-auto max-w-full rounded-[4px] border bg-background"
       />
       {caption !== "" && (
         <figcaption className="mt-1 text-center text-[11px] text-muted-foreground">
@@ -71,7 +71,7 @@ const components: Components = {
     />
   ),
   table: ({ node: _node, ...props }) => (
-    <div data-slot="markdown-table" className="mb-4 overflow-x-auto rounded border">
+    <div data-slot="markdown-table" className="mb-4 overflow-x-auto rounded-[4px] border">
       <table className="w-full border-collapse text-xs" {...props} />
     </div>
   ),
@@ -120,9 +120,10 @@ const components: Components = {
 const remarkPlugins = [remarkGfm, remarkMath];
 const rehypePlugins = [rehypeKatex];
 
-// Display formulas keep .75rem above and below and scroll sideways on their own when too wide.
+// Display formulas keep .75rem above and below and scroll sideways on their own when too wide;
+// formulas are set a little smaller than KaTeX's default, to sit with the sans-serif text.
 const mathClasses =
-  "[&_.katex-display]:my-3 [&_.katex-display]:overflow-x-auto [&_.katex-display]:overflow-y-hidden [&_.katex-display]:py-1";
+  "[&_.katex]:text-[1.1em] [&_.katex-display]:my-3 [&_.katex-display]:overflow-x-auto [&_.katex-display]:overflow-y-hidden [&_.katex-display]:py-1";
 
 export function MarkdownArticle({
   content,
