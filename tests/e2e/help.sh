@@ -10,7 +10,7 @@ if [ -n "$real" ]; then
     step_check "$main" 6 \
       "^e2e-help formulas=[1-9][0-9]* errors=0 katex-loaded=[1-9][0-9]* font-requests=[0-9]+ foreign=0 origin=kestrane://localhost$" 30 \
       "help: the formulas are typeset, KaTeX's fonts load and every request stays on kestrane://localhost"
-    sleep 1
+    sleep 2
     import -window root "$shots/real-help.png"
     n=$(colours "$shots/real-help.png")
     check "help: the help view paints ($n colours, $shots/real-help.png)" test "$n" -gt 8
