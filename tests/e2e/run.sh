@@ -368,6 +368,7 @@ if [ -n "$real" ]; then
 fi
 
 source "$root/tests/e2e/shell.sh"
+source "$root/tests/e2e/help.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -15,6 +15,8 @@
  *          dialogs joined by "," (or none), the id of the focused element and its value
  *   Alt+7  select Help > Check for Updates in the menubar, as a pointer would
  *   Alt+8  open the Project Settings dialog (its name field takes the focus)
+ *   Alt+9  open the help on the statistics topic and report its formulas and KaTeX fonts:
+ *          "e2e-help formulas=… errors=… katex-loaded=… font-requests=… foreign=… origin=…"
  *
  * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
  * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
@@ -165,6 +167,45 @@ async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void>
   entry.click();
 }
 
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/**
+ * Opens the help (loaded on first use) on an article full of formulas, waits until KaTeX has
+ * typeset them and their fonts have loaded, and reports where the page's requests went.
+ */
+async function helpReport(): Promise<void> {
+  appActions.setActiveHelpTopic("statistics");
+  const deadline = Date.now() + 15000;
+  while (document.querySelector("[data-slot=markdown-article] .katex") === null) {
+    if (Date.now() > deadline) return report("e2e-help no-formulas");
+    await pause(100);
+  }
+  await document.fonts.ready;
+  let loaded = 0;
+  document.fonts.forEach((face) => {
+    if (face.family.replace(/["']/g, "").startsWith("KaTeX_") && face.status === "loaded") {
+      loaded += 1;
+    }
+  });
+  const here = `${location.protocol}//${location.host}`;
+  const resources = performance.getEntriesByType("resource").map((entry) => entry.name);
+  const foreign = resources.filter((name) => {
+    const url = new URL(name, location.href);
+    return url.protocol !== "data:" && `${url.protocol}//${url.host}` !== here;
+  });
+  await report(
+    [
+      "e2e-help",
+      `formulas=${document.querySelectorAll("[data-slot=markdown-article] .katex").length}`,
+      `errors=${document.querySelectorAll(".katex-error").length}`,
+      `katex-loaded=${loaded}`,
+      `font-requests=${resources.filter((name) => name.includes("KaTeX_")).length}`,
+      `foreign=${foreign.length}${foreign.length > 0 ? `(${foreign[0]})` : ""}`,
+      `origin=${here}`,
+    ].join(" "),
+  );
+}
+
 const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit1: () => report(stateLine()),
   Digit2: () => appActions.setLocale("zh-CN"),
@@ -174,6 +215,7 @@ const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit6: () => report(shellLine()),
   Digit7: () => chooseMenuEntry("menu.help", "menu.checkForUpdates"),
   Digit8: () => appActions.setProjectSettingsOpen(true),
+  Digit9: helpReport,
 };
 
 window.addEventListener(

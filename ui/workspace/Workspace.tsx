@@ -10,14 +10,17 @@ import {
 } from "react-resizable-panels";
 import {
   appActions,
+  useAnalysis,
   useAppStore,
   useBottomPanelOpen,
+  useChainRows,
   useLayoutResetNonce,
   useLocale,
   useSpecification,
 } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, cn, Label, ScrollArea } from "../kit";
+import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 import { ChainTable } from "./ChainTable";
 import { NumericField } from "./NumericField";
@@ -73,6 +76,21 @@ function WorkspaceHeader() {
         <TargetCpkField />
       </div>
     </div>
+  );
+}
+
+/** The diagram of the working copy, redrawn with every edit. */
+function WorkspaceDiagram() {
+  const chainRows = useChainRows();
+  const specification = useSpecification();
+  const analysis = useAnalysis();
+  return (
+    <ChainDiagramViewer
+      chainRows={chainRows}
+      specification={specification}
+      analysis={analysis}
+      className="min-h-0 flex-1"
+    />
   );
 }
 
@@ -164,8 +182,7 @@ function WorkspaceSplit() {
         onResize={onDiagramResize}
       >
         <div className="flex h-full min-h-0 flex-col border-t bg-muted/20 px-4 py-3">
-          {/* The chain diagram viewer goes here. */}
-          <div data-slot="chain-diagram-mount" className="min-h-0 flex-1" />
+          <WorkspaceDiagram />
         </div>
       </Panel>
     </Group>
