@@ -13,7 +13,7 @@
 namespace kestrane {
 
 class Application {
-public:
+  public:
     // Initialises GTK, builds the services, the web context and its schemes.
     // An error text when that fails (no display, for one).
     static std::variant<std::unique_ptr<Application>, std::string> build(AppBuilder builder,
@@ -30,7 +30,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit Application(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

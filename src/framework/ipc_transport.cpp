@@ -1,27 +1,18 @@
 #include "framework/ipc_transport.hpp"
 
-#include <algorithm>
-#include <cctype>
-
-#include "framework/asset_serving.hpp"
+#include "framework/ascii.hpp"
 #include "framework/call_key.hpp"
+#include "framework/uri_text.hpp"
 #include "permissions/permission_set.hpp"
 
 namespace kestrane {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::map<std::string, std::string> lower_case_names(const std::map<std::string, std::string>& in) {
     std::map<std::string, std::string> out;
     for (const auto& [name, value] : in) {
-        out[lower(name)] = value;
+        out[ascii_lower(name)] = value;
     }
     return out;
 }
@@ -38,10 +29,13 @@ std::string not_found(std::string_view name) {
 
 }  // namespace
 
-bool is_local_origin(std::string_view origin) { return origin == kLocalOrigin; }
+bool is_local_origin(std::string_view origin) {
+    return origin == kLocalOrigin;
+}
 
 bool is_local_document(std::string_view uri) {
-    if (!uri.starts_with(kLocalOrigin)) return false;
+    if (!uri.starts_with(kLocalOrigin))
+        return false;
     std::string_view rest = uri.substr(kLocalOrigin.size());
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
@@ -56,7 +50,8 @@ IpcAnswer refusal_answer(int status, std::string_view text) {
 }
 
 std::optional<IpcAnswer> preflight_answer(const IpcRequest& request) {
-    if (request.method != "OPTIONS") return std::nullopt;
+    if (request.method != "OPTIONS")
+        return std::nullopt;
     const auto headers = lower_case_names(request.headers);
     auto origin = headers.find("origin");
     if (origin != headers.end() && !is_local_origin(origin->second)) {
@@ -70,8 +65,7 @@ std::optional<IpcAnswer> preflight_answer(const IpcRequest& request) {
     // Echo the requested header names: the page's file writes send headers of their own.
     auto requested = headers.find("access-control-request-headers");
     answer.headers.emplace_back("Access-Control-Allow-Headers",
-                                requested != headers.end() ? requested->second
-                                                           : std::string("*"));
+                                requested != headers.end() ? requested->second : std::string("*"));
     answer.headers.emplace_back("Access-Control-Max-Age", "600");
     return answer;
 }
@@ -116,7 +110,7 @@ std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
 
     std::string content_type;
     if (auto it = headers.find("content-type"); it != headers.end()) {
-        content_type = lower(it->second);
+        content_type = ascii_lower(it->second);
     }
     if (content_type.starts_with("application/octet-stream")) {
         call.body_kind = PageCall::BodyKind::raw;

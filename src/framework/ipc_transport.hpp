@@ -33,7 +33,7 @@ struct IpcRequest {
     std::string uri;                             // "ipc://localhost/plugin%3Adialog%7Cmessage"
     std::map<std::string, std::string> headers;  // as received; names compared without case
     std::vector<std::uint8_t> body;
-    std::string webview_uri;                     // the document the calling web view shows
+    std::string webview_uri;  // the document the calling web view shows
 };
 
 struct IpcAnswer {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "http/ascii_text.hpp"
+#include "framework/ascii.hpp"
 #include "http/ca_bundle.hpp"
 #include "http/proxy_settings.hpp"
 
@@ -182,16 +182,6 @@ struct Exchange {
     std::string body;
 };
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 std::size_t read_header_line(Exchange& exchange, char* data, std::size_t length) {
     // Trailers of a chunked body come through here as well; they are of no interest.
     if (exchange.body_started)
@@ -202,7 +192,7 @@ std::size_t read_header_line(Exchange& exchange, char* data, std::size_t length)
         exchange.location.clear();
         return length;
     }
-    if (starts_with_nocase(line, "location:")) {
+    if (starts_with_ascii_nocase(line, "location:")) {
         if (exchange.location.empty()) {
             std::string_view value = line.substr(9);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {

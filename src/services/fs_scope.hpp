@@ -55,12 +55,4 @@ class FsScope {
     std::set<std::string> chosen_;
 };
 
-// Glob match of `text` against `pattern`: "**" matches any run of characters, "*" and "?" any
-// run or one character other than `separator` (pass '\0' to let them cross it too), "[...]" a
-// set, "\" escapes the next character.
-bool glob_match(std::string_view pattern, std::string_view text, char separator = '/');
-
-// `text` with every glob metacharacter escaped, so that it matches only itself.
-std::string glob_escape(std::string_view text);
-
 }  // namespace kestrane

@@ -206,33 +206,6 @@ TEST_F(FsFixture, ScopeTakesTheHomeFolderNameLiterally) {
     EXPECT_FALSE(FsScope::from_permissions(*r.set, "")->allows((home / "f.json").string()));
 }
 
-TEST(GlobMatch, FollowsPathAndUrlRules) {
-    struct Case {
-        const char* pattern;
-        const char* text;
-        char separator;
-        bool match;
-    };
-    const Case cases[] = {
-        {"/h/**", "/h/a/b/c", '/', true},
-        {"/h/**", "/h", '/', false},
-        {"/h/*", "/h/a/b", '/', false},
-        {"/h/*", "/h/a", '/', true},
-        {"/h/?", "/h/a", '/', true},
-        {"/h/[ab]", "/h/b", '/', true},
-        {"/h/[!ab]", "/h/b", '/', false},
-        {"/h/\\*", "/h/*", '/', true},
-        {"/h/\\*", "/h/x", '/', false},
-        {"**", "/anything/at/all", '/', true},
-        {"https://*", "https://a.b/c?d", '\0', true},
-        {"https://*", "http://a.b", '\0', false},
-        {"mailto:*", "mailto:", '\0', true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(glob_match(c.pattern, c.text, c.separator), c.match)
-            << c.pattern << " " << c.text;
-}
-
 TEST_F(FsFixture, ReadsTheFileBytesUnchanged) {
     const std::string content("{\"a\":1}\n\xff\x00\xe4\xb8\xad", 12);
     write_plain(home / "p.kestrane.json", content);

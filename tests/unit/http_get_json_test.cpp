@@ -450,7 +450,8 @@ TEST_F(HttpGetJsonNetwork, FollowsTenRedirectsAndRefusesTheEleventh) {
                                   "Location: " + target.url("/y") + "\r\n"));
             return;
         }
-        if (!path.starts_with("/r/")) return;
+        if (!path.starts_with("/r/"))
+            return;
         const int n = std::atoi(path.c_str() + 3);  // "/r/<n>"
         if (n == 0) {
             send_all(fd, response("200 OK", "[0]"));

@@ -1,3 +1,5 @@
+#include "framework/ipc_transport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/ipc_transport.hpp"
 #include "permissions/permission_set.hpp"
 
 namespace kestrane {
@@ -25,7 +26,9 @@ IpcRequest page_request(std::string command_path, std::string body = "{}") {
     return r;
 }
 
-std::string text_of(const IpcAnswer& a) { return {a.body.begin(), a.body.end()}; }
+std::string text_of(const IpcAnswer& a) {
+    return {a.body.begin(), a.body.end()};
+}
 
 IpcAnswer refusal(const std::variant<PageCall, IpcAnswer>& parsed) {
     EXPECT_TRUE(std::holds_alternative<IpcAnswer>(parsed));
@@ -41,7 +44,7 @@ TEST(IpcParse, ReadsCommandBodyAndHeaders) {
     EXPECT_EQ(call.command, "plugin:window|set_title");
     EXPECT_EQ(call.body_kind, PageCall::BodyKind::json);
     EXPECT_EQ(call.args["value"], "T");
-    EXPECT_EQ(call.headers.at("x-extra"), "1");  // names in lower case
+    EXPECT_EQ(call.headers.at("x-extra"), "1");              // names in lower case
     EXPECT_EQ(call.headers.count("kestrane-call-key"), 0u);  // the key goes no further
     EXPECT_EQ(call.window_label, "main");
     EXPECT_EQ(call.origin, "kestrane://localhost");
@@ -77,8 +80,9 @@ TEST(IpcParse, Refusals) {
     const Case cases[] = {
         {"no key", [](IpcRequest& r) { r.headers.erase("Kestrane-Call-Key"); }, 403,
          "refused: the call carries no call key"},
-        {"wrong key", [](IpcRequest& r) { r.headers["Kestrane-Call-Key"] = "0123456789abcdefghiJ"; },
-         403, "refused: wrong call key"},
+        {"wrong key",
+         [](IpcRequest& r) { r.headers["Kestrane-Call-Key"] = "0123456789abcdefghiJ"; }, 403,
+         "refused: wrong call key"},
         {"key of another length", [](IpcRequest& r) { r.headers["Kestrane-Call-Key"] = "x"; }, 403,
          "refused: wrong call key"},
         {"foreign origin", [](IpcRequest& r) { r.headers["Origin"] = "https://evil.example"; }, 403,
@@ -130,7 +134,8 @@ TEST(IpcPreflight, AnswersTheLocalOriginOnly) {
     EXPECT_EQ(answer->status, 204);
     auto has = [&](const char* name, const char* value) {
         for (const auto& [n, v] : answer->headers) {
-            if (n == name && v == value) return true;
+            if (n == name && v == value)
+                return true;
         }
         return false;
     };
@@ -168,23 +173,24 @@ TEST(IpcAnswerFor, MapsResultsToResponses) {
 
 // A service that records what reached it.
 class RecordingService : public Service {
-public:
+  public:
     explicit RecordingService(std::string name) : name_(std::move(name)) {}
     std::string_view name() const override { return name_; }
     bool handle(const std::string& command, PageCall call, Reply reply) override {
         commands.push_back(command);
-        if (command != "message") return false;
+        if (command != "message")
+            return false;
         reply(call_ok(call.args));
         return true;
     }
     std::vector<std::string> commands;
 
-private:
+  private:
     std::string name_;
 };
 
 class RouteTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto built = build_permission_set();
         ASSERT_TRUE(built.set) << built.error;
@@ -194,7 +200,8 @@ protected:
             return name == "dialog" ? &dialog : nullptr;
         };
         router.dispatcher = [this](PageCall& call, Reply& reply) {
-            if (call.command != "http_get_json") return false;
+            if (call.command != "http_get_json")
+                return false;
             dispatched.push_back(call.command);
             reply(call_ok("dispatched"));
             return true;
