@@ -127,11 +127,12 @@ std::shared_ptr<FsScope> FsScope::from_permissions(const PermissionSet& set, std
         allow = path_patterns(global->second.allow, resolved_home);
         deny = path_patterns(global->second.deny, resolved_home);
     }
-    return std::make_shared<FsScope>(std::move(allow), std::move(deny));
+    return std::make_shared<FsScope>(std::move(allow), std::move(deny), resolved_home);
 }
 
-FsScope::FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns)
-    : allow_(std::move(allow_patterns)), deny_(std::move(deny_patterns)) {}
+FsScope::FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns,
+                 std::string home)
+    : allow_(std::move(allow_patterns)), deny_(std::move(deny_patterns)), home_(std::move(home)) {}
 
 void FsScope::allow_chosen(const std::string& path) {
     std::string resolved = resolve_path(path);
