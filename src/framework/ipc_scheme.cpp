@@ -47,27 +47,6 @@ Reply reply_for(WebKitURISchemeRequest* request) {
     };
 }
 
-std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
-    std::vector<std::uint8_t> body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    if (stream == nullptr)
-        return body;
-    std::uint8_t buffer[64 * 1024];
-    while (true) {
-        gsize read = 0;
-        GError* error = nullptr;
-        if (!g_input_stream_read_all(stream, buffer, sizeof buffer, &read, nullptr, &error)) {
-            g_clear_error(&error);
-            break;
-        }
-        body.insert(body.end(), buffer, buffer + read);
-        if (read < sizeof buffer)
-            break;
-    }
-    g_object_unref(stream);
-    return body;
-}
-
 std::string current_uri(WebKitWebView* view) {
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     return uri ? uri : "";
@@ -94,8 +73,24 @@ void IpcScheme::answer(WebKitURISchemeRequest* request) {
         finish_with_answer(request, *preflight);
         return;
     }
-    ipc.body = read_body(request);
-    auto parsed = parse_ipc_request(ipc, call_key_);
+    // The headers decide first; the body is read only for a call that may be taken.
+    GInputStream* stream = nullptr;
+    const BodyReader read = [&](std::uint8_t* buffer, std::size_t size) -> std::ptrdiff_t {
+        if (stream == nullptr)
+            stream = webkit_uri_scheme_request_get_http_body(request);
+        if (stream == nullptr)
+            return 0;
+        gsize count = 0;
+        GError* error = nullptr;
+        if (!g_input_stream_read_all(stream, buffer, size, &count, nullptr, &error)) {
+            g_clear_error(&error);
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(count);
+    };
+    auto parsed = receive_ipc_request(std::move(ipc), read, call_key_);
+    if (stream != nullptr)
+        g_object_unref(stream);
     if (auto* refusal = std::get_if<IpcAnswer>(&parsed)) {
         finish_with_answer(request, *refusal);
         return;

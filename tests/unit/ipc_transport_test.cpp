@@ -1,7 +1,9 @@
 #include "framework/ipc_transport.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +118,76 @@ TEST(IpcParse, Refusals) {
         EXPECT_EQ(text_of(answer), c.text) << c.name;
         EXPECT_EQ(answer.content_type, "text/plain;charset=utf-8") << c.name;
     }
+}
+
+long peak_rss_kib() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A body of `size` zero bytes that is produced as it is read; counts what was taken.
+struct EndlessBody {
+    std::size_t size;
+    std::size_t taken = 0;
+    std::ptrdiff_t operator()(std::uint8_t* buffer, std::size_t n) {
+        n = std::min(n, size - taken);
+        std::fill_n(buffer, n, 0);
+        taken += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+};
+
+TEST(IpcReceive, RefusesByTheHeadersBeforeReadingTheBody) {
+    const std::size_t huge = std::size_t{256} << 20;
+    const long before = peak_rss_kib();
+    for (const char* header : {"Kestrane-Call-Key", "Origin"}) {
+        auto r = page_request("plugin%3Afs%7Cwrite_file", "");
+        if (std::string(header) == "Origin") {
+            r.headers["Origin"] = "https://evil.example";
+        } else {
+            r.headers.erase(header);
+        }
+        EndlessBody body{huge};
+        const IpcAnswer answer = refusal(receive_ipc_request(
+            r, [&](std::uint8_t* b, std::size_t n) { return body(b, n); }, kKey));
+        EXPECT_EQ(answer.status, 403) << header;
+        EXPECT_EQ(body.taken, 0u) << header;  // not one byte of the body was read
+    }
+    EXPECT_LT(peak_rss_kib() - before, 16 * 1024);  // KiB: the 256 MiB never reached memory
+}
+
+TEST(IpcReceive, CapsTheBodyOfAKeyedCall) {
+    const std::string too_large = "refused: the call's body is larger than 64 MiB";
+    auto r = page_request("plugin%3Afs%7Cwrite_file", "");
+    r.headers["Content-Type"] = "application/octet-stream";
+
+    // Announced by its length: refused before reading.
+    auto announced = r;
+    announced.headers["Content-Length"] = std::to_string(kMaxCallBody + 1);
+    EndlessBody unread{kMaxCallBody + 1};
+    const IpcAnswer early = refusal(receive_ipc_request(
+        announced, [&](std::uint8_t* b, std::size_t n) { return unread(b, n); }, kKey));
+    EXPECT_EQ(early.status, 413);
+    EXPECT_EQ(text_of(early), too_large);
+    EXPECT_EQ(unread.taken, 0u);
+
+    // Unannounced: reading stops at the cap.
+    const long before = peak_rss_kib();
+    EndlessBody endless{std::size_t{256} << 20};
+    const IpcAnswer late = refusal(receive_ipc_request(
+        r, [&](std::uint8_t* b, std::size_t n) { return endless(b, n); }, kKey));
+    EXPECT_EQ(late.status, 413);
+    EXPECT_EQ(text_of(late), too_large);
+    EXPECT_LE(endless.taken, kMaxCallBody + 64 * 1024);
+    EXPECT_LT(peak_rss_kib() - before, 80 * 1024);
+
+    // At the cap, the body is the call's.
+    EndlessBody fits{kMaxCallBody};
+    auto taken = receive_ipc_request(
+        r, [&](std::uint8_t* b, std::size_t n) { return fits(b, n); }, kKey);
+    ASSERT_TRUE(std::holds_alternative<PageCall>(taken));
+    EXPECT_EQ(std::get<PageCall>(taken).raw.size(), kMaxCallBody);
 }
 
 TEST(IpcParse, LocalDocumentWithoutOriginHeaderIsAccepted) {
