@@ -13,7 +13,6 @@
 #include "framework/app_builder.hpp"
 #include "framework/application.hpp"
 #include "framework/fatal.hpp"
-#include "framework/threads.hpp"
 #include "http/http_get_json.hpp"
 #include "services/dialog_service.hpp"
 #include "services/fs_scope.hpp"
@@ -90,7 +89,7 @@ bool handle_invoke(PageCall& call, Reply& reply) {
     if (!is_host_command(call.command)) {
         return false;
     }
-    answer_on_worker([call = std::move(call)] { return http_get_json(call); }, std::move(reply));
+    http_get_json_async(std::move(call), std::move(reply));
     return true;
 }
 

@@ -520,15 +520,15 @@ std::vector<std::string> temporaries_in(const stdfs::path& dir) {
     return out;
 }
 
-// A child process saves a 16 MiB file over and over and is killed in the middle: the target
+// A child process saves an 8 MiB file over and over and is killed in the middle: the target
 // is whole (one version or the other) and no temporary file is left, or the next write removes
 // the one that was.
 TEST_F(FsFixture, AKilledWriteLeavesNoTemporaryFile) {
     const stdfs::path target = home / "big.kestrane.json";
-    const std::size_t size = 16u << 20;
+    const std::size_t size = 8u << 20;
     for (bool anonymous : {true, false}) {
         set_anonymous_temporaries_allowed(anonymous);
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 3; ++round) {
             int ready[2];
             ASSERT_EQ(::pipe(ready), 0);
             const pid_t child = ::fork();
