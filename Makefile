@@ -6,7 +6,7 @@ SHELL := /bin/bash
 UI := ui
 NPM_RUN := cd $(UI) && npx --no-install
 
-.PHONY: run test setup page page-check page-test browser-test host host-test e2e install
+.PHONY: run test setup page page-check page-test browser-test host host-check host-test e2e install
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
@@ -37,6 +37,13 @@ host: page
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
 
+# C and C++ formatting of the host, its tests and the build helpers, by .clang-format.
+HOST_FORMAT_FILES = $(shell find src tests -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \
+  -o -name '*.hpp' \) 2>/dev/null | sort) $(wildcard scripts/*.cpp)
+
+host-check: setup
+	@clang-format --dry-run --Werror $(HOST_FORMAT_FILES) && echo "host-check: $(words $(HOST_FORMAT_FILES)) files formatted"
+
 host-test: host
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -58,5 +65,5 @@ run: host
 	fi
 	$(BUILD)/kestrane-calculator
 
-test: page-check page-test browser-test host-test e2e
+test: page-check host-check page-test browser-test host-test e2e
 	@echo "All test suites passed."

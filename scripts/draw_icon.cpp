@@ -33,7 +33,8 @@ bool inside_rounded_square(double x, double y) {
 bool inside_disc(double x, double y) {
     for (const auto& d : kDiscs) {
         const double dx = x - d.cx, dy = y - d.cy;
-        if (dx * dx + dy * dy <= d.r * d.r) return true;
+        if (dx * dx + dy * dy <= d.r * d.r)
+            return true;
     }
     return false;
 }
@@ -55,9 +56,11 @@ int main(int argc, char** argv) {
                 for (int sx = 0; sx < kSamples; ++sx) {
                     const double x = (px + (sx + 0.5) / kSamples) / size;
                     const double y = (py + (sy + 0.5) / kSamples) / size;
-                    if (!inside_rounded_square(x, y)) continue;
+                    if (!inside_rounded_square(x, y))
+                        continue;
                     ++covered;
-                    if (inside_disc(x, y)) ++dark;
+                    if (inside_disc(x, y))
+                        ++dark;
                 }
             }
             unsigned char* p = &pixels[(static_cast<std::size_t>(py) * size + px) * 4];
@@ -70,8 +73,7 @@ int main(int argc, char** argv) {
             p[0] = static_cast<unsigned char>(std::lround(255 + (15 - 255) * t));
             p[1] = static_cast<unsigned char>(std::lround(255 + (23 - 255) * t));
             p[2] = static_cast<unsigned char>(std::lround(255 + (42 - 255) * t));
-            p[3] = static_cast<unsigned char>(
-                std::lround(255.0 * covered / (kSamples * kSamples)));
+            p[3] = static_cast<unsigned char>(std::lround(255.0 * covered / (kSamples * kSamples)));
         }
     }
     std::fwrite(pixels.data(), 1, pixels.size(), stdout);

@@ -22,19 +22,22 @@ using nlohmann::json;
 
 std::optional<int> optional_int(const json& object, const char* key) {
     auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
     return it->get<int>();
 }
 
 std::optional<bool> optional_bool(const json& object, const char* key) {
     auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
     return it->get<bool>();
 }
 
 std::optional<std::string> optional_string(const json& object, const char* key) {
     auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
     return it->get<std::string>();
 }
 
@@ -75,15 +78,18 @@ WindowConfig parse_window(const json& w) {
     c.incognito = w.value("incognito", c.incognito);
     c.devtools = optional_bool(w, "devtools");
     c.zoom_hotkeys_enabled = w.value("zoomHotkeysEnabled", c.zoom_hotkeys_enabled);
-    c.browser_extensions_enabled = w.value("browserExtensionsEnabled", c.browser_extensions_enabled);
+    c.browser_extensions_enabled =
+        w.value("browserExtensionsEnabled", c.browser_extensions_enabled);
     c.javascript_disabled = w.value("javascriptDisabled", c.javascript_disabled);
     c.general_autofill_enabled = w.value("generalAutofillEnabled", c.general_autofill_enabled);
     c.allow_link_preview = w.value("allowLinkPreview", c.allow_link_preview);
     c.theme = optional_string(w, "theme");
     c.user_agent = optional_string(w, "userAgent");
     c.data_directory = optional_string(w, "dataDirectory");
-    if (c.label.empty()) throw std::runtime_error("a window configuration has an empty label");
-    if (c.width <= 0 || c.height <= 0) throw std::runtime_error("window size must be positive");
+    if (c.label.empty())
+        throw std::runtime_error("a window configuration has an empty label");
+    if (c.width <= 0 || c.height <= 0)
+        throw std::runtime_error("window size must be positive");
     return c;
 }
 
@@ -120,7 +126,8 @@ DevServerUrl parse_dev_url(const std::string& text) {
 }
 
 bool parse_number(std::string_view text, unsigned& out) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0')) return false;
+    if (text.empty() || (text.size() > 1 && text.front() == '0'))
+        return false;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && ptr == text.data() + text.size();
 }
@@ -132,18 +139,21 @@ std::optional<SemVer> parse_semver(std::string_view text) {
     const auto plus = text.find('+');
     if (plus != std::string_view::npos) {
         v.build = std::string(text.substr(plus + 1));
-        if (v.build.empty()) return std::nullopt;
+        if (v.build.empty())
+            return std::nullopt;
         text = text.substr(0, plus);
     }
     const auto dash = text.find('-');
     if (dash != std::string_view::npos) {
         v.pre_release = std::string(text.substr(dash + 1));
-        if (v.pre_release.empty()) return std::nullopt;
+        if (v.pre_release.empty())
+            return std::nullopt;
         text = text.substr(0, dash);
     }
     const auto dot1 = text.find('.');
     const auto dot2 = dot1 == std::string_view::npos ? dot1 : text.find('.', dot1 + 1);
-    if (dot2 == std::string_view::npos) return std::nullopt;
+    if (dot2 == std::string_view::npos)
+        return std::nullopt;
     if (!parse_number(text.substr(0, dot1), v.major) ||
         !parse_number(text.substr(dot1 + 1, dot2 - dot1 - 1), v.minor) ||
         !parse_number(text.substr(dot2 + 1), v.patch)) {
@@ -167,7 +177,8 @@ AppConfig parse_app_config(std::string_view json_text) {
         }
         const json& build = root.value("build", json::object());
         config.frontend_dist = build.value("frontendDist", std::string("../dist"));
-        config.dev_url = parse_dev_url(build.value("devUrl", std::string("http://localhost:5173/")));
+        config.dev_url =
+            parse_dev_url(build.value("devUrl", std::string("http://localhost:5173/")));
         const json& app = root.at("app");
         for (const auto& w : app.at("windows")) {
             config.windows.push_back(parse_window(w));
@@ -186,16 +197,17 @@ AppConfig parse_app_config(std::string_view json_text) {
         config.plugins = root.value("plugins", json::object());
         return config;
     } catch (const json::exception& e) {
-        throw std::runtime_error(std::string("the configuration record is malformed: ") +
-                                 e.what());
+        throw std::runtime_error(std::string("the configuration record is malformed: ") + e.what());
     }
 }
 
 std::optional<std::string> fixed_runtime_folder(const AppConfig& config,
                                                 std::string_view resource_dir) {
-    if (config.webview_install_mode != "fixedRuntime") return std::nullopt;
+    if (config.webview_install_mode != "fixedRuntime")
+        return std::nullopt;
     std::string folder(resource_dir);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
     return folder + config.fixed_runtime_path;
 }
 
@@ -234,6 +246,8 @@ AppContext build_app_context(AssetTable assets) {
     return context;
 }
 
-AppContext context_thread_body(AssetTable assets) { return build_app_context(std::move(assets)); }
+AppContext context_thread_body(AssetTable assets) {
+    return build_app_context(std::move(assets));
+}
 
 }  // namespace kestrane

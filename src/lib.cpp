@@ -13,12 +13,12 @@
 #include "framework/app_builder.hpp"
 #include "framework/application.hpp"
 #include "framework/fatal.hpp"
-#include "framework/threads.hpp"
 #include "http/http_get_json.hpp"
 #include "services/dialog_service.hpp"
 #include "services/fs_scope.hpp"
 #include "services/fs_service.hpp"
 #include "services/opener_service.hpp"
+#include "services/window_service.hpp"
 
 namespace kestrane {
 
@@ -72,7 +72,8 @@ AppContext build_context_on_thread(AssetTable assets) {
 // the permission set the first time a service asks for it.
 struct SharedFsScope {
     std::shared_ptr<FsScope> get(const AppContext& context) {
-        if (!scope) scope = FsScope::from_permissions(context.permissions, home_folder());
+        if (!scope)
+            scope = FsScope::from_permissions(context.permissions, home_folder());
         return scope;
     }
     std::shared_ptr<FsScope> scope;
@@ -88,15 +89,7 @@ bool handle_invoke(PageCall& call, Reply& reply) {
     if (!is_host_command(call.command)) {
         return false;
     }
-    run_on_worker([call = std::move(call), reply = std::move(reply)]() {
-        CallResult result = call_error("internal error");
-        try {
-            result = http_get_json(call);
-        } catch (const std::exception& e) {
-            result = call_error(e.what());
-        }
-        reply(std::move(result));
-    });
+    http_get_json_async(std::move(call), std::move(reply));
     return true;
 }
 
@@ -104,6 +97,10 @@ void run_app() {
     AppBuilder builder;
     auto fs_scope = std::make_shared<SharedFsScope>();
 
+    // The window service first: the page's own window, then the application's services.
+    builder.service("window", [](const ServiceEnv& env) {
+        return std::make_shared<WindowService>(env.set_window_title);
+    });
     builder.service("dialog", [fs_scope](const ServiceEnv& env) {
         auto find_window = env.find_window;
         return std::make_shared<DialogService>(

@@ -15,8 +15,8 @@ namespace kestrane {
 bool is_host_command(std::string_view name);
 
 // The command dispatcher for page calls without the "plugin:" prefix. Answers false, leaving
-// the call and the reply alone, for an unknown name; otherwise moves the call into a task on a
-// worker thread, which answers through the reply, and answers true at once.
+// the call and the reply alone, for an unknown name; otherwise hands the call to the network
+// thread (http_get_json_async), which answers through the reply, and answers true at once.
 bool handle_invoke(PageCall& call, Reply& reply);
 
 }  // namespace kestrane

@@ -1,4 +1,6 @@
 // Process entry: the program reads no arguments of its own.
 #include "lib.hpp"
 
-int main() { kestrane::run_app(); }
+int main() {
+    kestrane::run_app();
+}

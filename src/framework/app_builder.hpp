@@ -24,6 +24,8 @@ struct ServiceEnv {
     const AppContext& context;
     // The window with that label, or null (always null before the window is created).
     std::function<GtkWindow*(std::string_view label)> find_window;
+    // Sets the title of the window with that label; false when there is no such window.
+    std::function<bool(std::string_view label, const std::string& title)> set_window_title;
 };
 
 using ServiceFactory = std::function<std::shared_ptr<Service>(const ServiceEnv& env)>;
@@ -34,7 +36,7 @@ using Dispatcher = std::function<bool(PageCall& call, Reply& reply)>;
 using SetupStep = std::function<std::optional<std::string>()>;
 
 class AppBuilder {
-public:
+  public:
     // Draws a fresh call key.
     AppBuilder();
     // With a given key (tests).
@@ -52,7 +54,7 @@ public:
     const Dispatcher& dispatcher() const { return dispatcher_; }
     const SetupStep& setup_step() const { return setup_; }
 
-private:
+  private:
     std::string call_key_;
     std::vector<std::pair<std::string, ServiceFactory>> services_;
     Dispatcher dispatcher_;

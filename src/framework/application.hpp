@@ -1,6 +1,7 @@
-// The desktop web-view framework: the windows and web views built from the configuration, the
-// two URI schemes (the page's origin kestrane://localhost/ and the call transport ipc://), the
-// bridge script, the navigation policy and the event loop. GTK 3 + WebKitGTK 4.1.
+// The desktop web-view framework (GTK 3 + WebKitGTK 4.1): the services handed in through the
+// builder, the web context with the two URI schemes (the page's origin kestrane://localhost/,
+// asset_scheme.hpp, and the call transport ipc://, ipc_scheme.hpp), the windows made from the
+// configuration (web_window.hpp) and the event loop.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,7 @@
 namespace kestrane {
 
 class Application {
-public:
+  public:
     // Initialises GTK, builds the services, the web context and its schemes.
     // An error text when that fails (no display, for one).
     static std::variant<std::unique_ptr<Application>, std::string> build(AppBuilder builder,
@@ -30,7 +31,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit Application(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -1,28 +1,15 @@
 #include "framework/asset_serving.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <utility>
+
+#include "framework/ascii.hpp"
+#include "framework/uri_text.hpp"
 
 namespace kestrane {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
@@ -35,7 +22,8 @@ std::string asset_key(std::string_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
+        if (end == std::string_view::npos)
+            end = path.size();
         std::string_view part = path.substr(start, end - start);
         if (!part.empty() && part != ".") {
             key += '/';
@@ -48,104 +36,58 @@ std::string asset_key(std::string_view path) {
 
 bool starts_with_bytes(std::span<const std::uint8_t> bytes, std::size_t offset,
                        std::string_view signature) {
-    if (bytes.size() < offset + signature.size()) return false;
+    if (bytes.size() < offset + signature.size())
+        return false;
     return std::memcmp(bytes.data() + offset, signature.data(), signature.size()) == 0;
 }
 
 // HTML and XML documents, told by their opening tag after any leading white space: an HTML tag
 // (letters in any case) ends in a blank or ">", an XML document opens with "<?xml".
 std::optional<std::string> sniff_markup(std::span<const std::uint8_t> b) {
-    static constexpr std::string_view kHtmlTags[] = {
-        "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT",
-        "<TABLE", "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+    static constexpr std::string_view kHtmlTags[] = {"<!DOCTYPE HTML",
+                                                     "<HTML",
+                                                     "<HEAD",
+                                                     "<SCRIPT",
+                                                     "<IFRAME",
+                                                     "<H1",
+                                                     "<DIV",
+                                                     "<FONT",
+                                                     "<TABLE",
+                                                     "<A",
+                                                     "<STYLE",
+                                                     "<TITLE",
+                                                     "<B",
+                                                     "<BODY",
+                                                     "<BR",
+                                                     "<P",
+                                                     "<!--"};
     std::size_t start = 0;
     while (start < b.size() && (b[start] == '\t' || b[start] == '\n' || b[start] == '\f' ||
                                 b[start] == '\r' || b[start] == ' ')) {
         ++start;
     }
     const auto opens_with = [&](std::string_view tag) {
-        if (b.size() < start + tag.size()) return false;
+        if (b.size() < start + tag.size())
+            return false;
         for (std::size_t i = 0; i < tag.size(); ++i) {
-            if (std::toupper(b[start + i]) != static_cast<unsigned char>(tag[i])) return false;
+            if (ascii_upper(static_cast<char>(b[start + i])) != tag[i])
+                return false;
         }
         return true;
     };
     for (std::string_view tag : kHtmlTags) {
-        if (!opens_with(tag) || b.size() <= start + tag.size()) continue;
+        if (!opens_with(tag) || b.size() <= start + tag.size())
+            continue;
         const std::uint8_t end = b[start + tag.size()];
-        if (end == ' ' || end == '>') return std::string("text/html");
+        if (end == ' ' || end == '>')
+            return std::string("text/html");
     }
-    if (starts_with_bytes(b, start, "<?xml")) return std::string("text/xml");
+    if (starts_with_bytes(b, start, "<?xml"))
+        return std::string("text/xml");
     return std::nullopt;
 }
 
 }  // namespace
-
-std::string utf8_lossy(std::string_view s) {
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    while (i < s.size()) {
-        unsigned char c = byte(i);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t need = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        // Maximal-subpart rule: a broken sequence is replaced once, up to the offending byte.
-        std::size_t k = 1;
-        for (; k <= need && i + k < s.size(); ++k) {
-            unsigned char b = byte(i + k);
-            unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-            if (b < l || b > h) break;
-        }
-        if (k == need + 1) {
-            out.append(s.substr(i, need + 1));
-            i += need + 1;
-        } else {
-            out += kReplacement;
-            i += k;
-        }
-    }
-    return out;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string raw;
-    raw.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int h = hex_value(text[i + 1]);
-            int l = hex_value(text[i + 2]);
-            if (h >= 0 && l >= 0) {
-                raw += static_cast<char>(h * 16 + l);
-                i += 2;
-                continue;
-            }
-        }
-        raw += text[i];
-    }
-    return utf8_lossy(raw);
-}
 
 std::optional<ServedAsset> serve_asset(const AssetLookup& lookup, std::string_view request_path) {
     std::string_view trimmed = request_path;
@@ -159,12 +101,13 @@ std::optional<ServedAsset> serve_asset(const AssetLookup& lookup, std::string_vi
         path.erase(0, 1);
     }
 
-    const std::array<std::string, 4> candidates = {
-        asset_key(path), asset_key(path + ".html"), asset_key(path + "/index.html"),
-        std::string("/index.html")};
+    const std::array<std::string, 4> candidates = {asset_key(path), asset_key(path + ".html"),
+                                                   asset_key(path + "/index.html"),
+                                                   std::string("/index.html")};
     for (const auto& key : candidates) {
         auto bytes = lookup(key);
-        if (!bytes) continue;
+        if (!bytes)
+            continue;
         ServedAsset served;
         served.key = key;
         if (ends_with(key, ".html")) {
@@ -199,7 +142,10 @@ std::optional<std::string> sniff_mime_type(std::span<const std::uint8_t> b) {
         {0, "wOF2"sv, "application/font-woff"},
         {0, "\x00\x01\x00\x00\x00"sv, "application/font-sfnt"},
         {0, "OTTO"sv, "application/font-sfnt"},
-        {0, "\x00" "asm"sv, "application/wasm"},
+        {0,
+         "\x00"
+         "asm"sv,
+         "application/wasm"},
         {0, "ID3"sv, "audio/mpeg"},
         {0, "OggS"sv, "audio/ogg"},
         {0, "\x1A\x45\xDF\xA3"sv, "video/webm"},
@@ -208,43 +154,64 @@ std::optional<std::string> sniff_mime_type(std::span<const std::uint8_t> b) {
         {4, "ftypavif"sv, "image/avif"},
     };
     for (const auto& s : kSignatures) {
-        if (starts_with_bytes(b, s.offset, s.magic)) return std::string(s.mime);
+        if (starts_with_bytes(b, s.offset, s.magic))
+            return std::string(s.mime);
     }
-    if (starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WEBP")) return "image/webp";
-    if (starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WAVE")) return "audio/x-wav";
+    if (starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WEBP"))
+        return "image/webp";
+    if (starts_with_bytes(b, 0, "RIFF") && starts_with_bytes(b, 8, "WAVE"))
+        return "audio/x-wav";
     return sniff_markup(b);
 }
 
 std::string mime_type_for_extension(std::string_view extension) {
     static const std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"avif", "image/avif"},         {"bmp", "image/bmp"},
-        {"css", "text/css"},            {"csv", "text/csv"},
-        {"gif", "image/gif"},           {"htm", "text/html"},
-        {"html", "text/html"},          {"ico", "image/vnd.microsoft.icon"},
-        {"jpeg", "image/jpeg"},         {"jpg", "image/jpeg"},
-        {"js", "text/javascript"},      {"json", "application/json"},
-        {"jsonld", "application/ld+json"}, {"map", "application/json"},
-        {"md", "text/markdown"},        {"mjs", "text/javascript"},
-        {"mp3", "audio/mpeg"},          {"mp4", "video/mp4"},
-        {"oga", "audio/ogg"},           {"ogg", "audio/ogg"},
-        {"otf", "font/otf"},            {"pdf", "application/pdf"},
-        {"png", "image/png"},           {"svg", "image/svg+xml"},
-        {"ttf", "font/ttf"},            {"txt", "text/plain"},
-        {"wasm", "application/wasm"},   {"wav", "audio/wav"},
-        {"webm", "video/webm"},         {"webmanifest", "application/manifest+json"},
-        {"webp", "image/webp"},         {"woff", "font/woff"},
-        {"woff2", "font/woff2"},        {"xml", "application/xml"},
+        {"avif", "image/avif"},
+        {"bmp", "image/bmp"},
+        {"css", "text/css"},
+        {"csv", "text/csv"},
+        {"gif", "image/gif"},
+        {"htm", "text/html"},
+        {"html", "text/html"},
+        {"ico", "image/vnd.microsoft.icon"},
+        {"jpeg", "image/jpeg"},
+        {"jpg", "image/jpeg"},
+        {"js", "text/javascript"},
+        {"json", "application/json"},
+        {"jsonld", "application/ld+json"},
+        {"map", "application/json"},
+        {"md", "text/markdown"},
+        {"mjs", "text/javascript"},
+        {"mp3", "audio/mpeg"},
+        {"mp4", "video/mp4"},
+        {"oga", "audio/ogg"},
+        {"ogg", "audio/ogg"},
+        {"otf", "font/otf"},
+        {"pdf", "application/pdf"},
+        {"png", "image/png"},
+        {"svg", "image/svg+xml"},
+        {"ttf", "font/ttf"},
+        {"txt", "text/plain"},
+        {"wasm", "application/wasm"},
+        {"wav", "audio/wav"},
+        {"webm", "video/webm"},
+        {"webmanifest", "application/manifest+json"},
+        {"webp", "image/webp"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"xml", "application/xml"},
         {"zip", "application/zip"},
     };
-    const std::string ext = lower(extension);
+    const std::string ext = ascii_lower(extension);
     for (const auto& [name, mime] : kTypes) {
-        if (name == ext) return std::string(mime);
+        if (name == ext)
+            return std::string(mime);
     }
     return "text/html";
 }
 
 std::string mime_type_for(std::string_view path, std::span<const std::uint8_t> bytes) {
-    const std::string lowered = lower(path);
+    const std::string lowered = ascii_lower(path);
     if (ends_with(lowered, ".svg")) {
         return "image/svg+xml";
     }
@@ -260,7 +227,8 @@ std::string content_type_header(std::string_view mime) {
                          mime == "application/javascript" || mime == "application/xml" ||
                          mime == "image/svg+xml" || mime.ends_with("+json");
     std::string out(mime);
-    if (textual) out += ";charset=utf-8";
+    if (textual)
+        out += ";charset=utf-8";
     return out;
 }
 

@@ -22,12 +22,6 @@ struct ServedAsset {
     std::string mime;                 // chosen from the requested path and the bytes
 };
 
-// Decodes %XX escapes; byte sequences that are not valid UTF-8 become U+FFFD.
-std::string percent_decode(std::string_view text);
-
-// Replaces every invalid UTF-8 sequence of `bytes` by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // The serving algorithm: trailing slash, percent-decoding, the ".html", "/index.html" and
 // "index.html" fallbacks. Nothing only when not even "index.html" is found.
 std::optional<ServedAsset> serve_asset(const AssetLookup& lookup, std::string_view request_path);

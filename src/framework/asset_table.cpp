@@ -35,7 +35,8 @@ std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> AssetTab
 
 std::vector<std::string> AssetTable::script_hashes(std::string_view page_key) const {
     std::vector<std::string> out = script_hashes_;
-    if (auto it = page_script_hashes_.find(std::string(page_key)); it != page_script_hashes_.end()) {
+    if (auto it = page_script_hashes_.find(std::string(page_key));
+        it != page_script_hashes_.end()) {
         out.insert(out.end(), it->second.begin(), it->second.end());
     }
     return out;
@@ -55,8 +56,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
     while (true) {
         std::uint8_t* next_out = buffer;
         std::size_t avail_out = sizeof buffer;
-        BrotliDecoderResult result = BrotliDecoderDecompressStream(
-            state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+        BrotliDecoderResult result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in,
+                                                                   &avail_out, &next_out, nullptr);
         out.insert(out.end(), buffer, next_out);
         switch (result) {
             case BROTLI_DECODER_RESULT_SUCCESS:

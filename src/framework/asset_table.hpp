@@ -24,7 +24,7 @@ struct AssetEntry {
 };
 
 class AssetTable {
-public:
+  public:
     AssetTable() = default;
     // `entries` must be sorted by key (bytewise); the table refers to them, it copies nothing.
     AssetTable(std::span<const AssetEntry> entries, std::vector<std::string> script_hashes)
@@ -44,7 +44,7 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     const AssetEntry* find(std::string_view key) const;
 
     std::span<const AssetEntry> entries_;

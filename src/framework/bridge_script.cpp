@@ -89,7 +89,8 @@ std::string bridge_script(std::string_view call_key, std::string_view window_lab
     script += "  const label = " + nlohmann::json(std::string(window_label)).dump() + ";\n";
     script += kBridgeBody;
     for (const auto& service_script : service_scripts) {
-        if (service_script.empty()) continue;
+        if (service_script.empty())
+            continue;
         // Each service script runs on its own: one that throws leaves the others working.
         script += "  try {\n" + service_script + "\n  } catch (error) {\n";
         script += "    console.error(\"host bridge:\", error);\n  }\n";

@@ -1,27 +1,20 @@
 #include "framework/ipc_transport.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include <charconv>
 
-#include "framework/asset_serving.hpp"
+#include "framework/ascii.hpp"
 #include "framework/call_key.hpp"
+#include "framework/uri_text.hpp"
 #include "permissions/permission_set.hpp"
 
 namespace kestrane {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 std::map<std::string, std::string> lower_case_names(const std::map<std::string, std::string>& in) {
     std::map<std::string, std::string> out;
     for (const auto& [name, value] : in) {
-        out[lower(name)] = value;
+        out[ascii_lower(name)] = value;
     }
     return out;
 }
@@ -38,10 +31,13 @@ std::string not_found(std::string_view name) {
 
 }  // namespace
 
-bool is_local_origin(std::string_view origin) { return origin == kLocalOrigin; }
+bool is_local_origin(std::string_view origin) {
+    return origin == kLocalOrigin;
+}
 
 bool is_local_document(std::string_view uri) {
-    if (!uri.starts_with(kLocalOrigin)) return false;
+    if (!uri.starts_with(kLocalOrigin))
+        return false;
     std::string_view rest = uri.substr(kLocalOrigin.size());
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
@@ -56,7 +52,8 @@ IpcAnswer refusal_answer(int status, std::string_view text) {
 }
 
 std::optional<IpcAnswer> preflight_answer(const IpcRequest& request) {
-    if (request.method != "OPTIONS") return std::nullopt;
+    if (request.method != "OPTIONS")
+        return std::nullopt;
     const auto headers = lower_case_names(request.headers);
     auto origin = headers.find("origin");
     if (origin != headers.end() && !is_local_origin(origin->second)) {
@@ -70,18 +67,16 @@ std::optional<IpcAnswer> preflight_answer(const IpcRequest& request) {
     // Echo the requested header names: the page's file writes send headers of their own.
     auto requested = headers.find("access-control-request-headers");
     answer.headers.emplace_back("Access-Control-Allow-Headers",
-                                requested != headers.end() ? requested->second
-                                                           : std::string("*"));
+                                requested != headers.end() ? requested->second : std::string("*"));
     answer.headers.emplace_back("Access-Control-Max-Age", "600");
     return answer;
 }
 
-std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
-                                                    std::string_view call_key) {
+std::optional<IpcAnswer> header_refusal(const IpcRequest& request, std::string_view call_key) {
     if (request.method != "POST") {
         return refusal_answer(405, "refused: page calls must use POST");
     }
-    auto headers = lower_case_names(request.headers);
+    const auto headers = lower_case_names(request.headers);
 
     auto key = headers.find(std::string(kCallKeyHeader));
     if (key == headers.end()) {
@@ -90,18 +85,59 @@ std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
     if (!call_key_matches(key->second, call_key)) {
         return refusal_answer(403, "refused: wrong call key");
     }
-
-    std::string origin;
-    if (auto it = headers.find("origin"); it != headers.end()) {
-        origin = it->second;
-        if (!is_local_origin(origin)) {
-            return refusal_answer(403, "refused: caller outside the local origin");
-        }
+    if (auto it = headers.find("origin"); it != headers.end() && !is_local_origin(it->second)) {
+        return refusal_answer(403, "refused: caller outside the local origin");
     }
     if (!is_local_document(request.webview_uri)) {
         return refusal_answer(403, "refused: caller outside the local origin");
     }
-    origin = std::string(kLocalOrigin);
+    if (auto it = headers.find("content-length"); it != headers.end()) {
+        std::uint64_t length = 0;
+        const std::string& text = it->second;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error == std::errc::result_out_of_range ||
+            (error == std::errc() && end == text.data() + text.size() && length > kMaxCallBody)) {
+            return body_too_large_answer();
+        }
+    }
+    return std::nullopt;
+}
+
+IpcAnswer body_too_large_answer() {
+    return refusal_answer(413, "refused: the call's body is larger than 64 MiB");
+}
+
+std::optional<std::vector<std::uint8_t>> read_call_body(const BodyReader& read, std::size_t limit) {
+    std::vector<std::uint8_t> body;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        const std::ptrdiff_t n = read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;  // the end, or a broken stream: what came so far is the body
+        if (body.size() + static_cast<std::size_t>(n) > limit)
+            return std::nullopt;
+        body.insert(body.end(), buffer, buffer + n);
+    }
+    return body;
+}
+
+std::variant<PageCall, IpcAnswer> receive_ipc_request(IpcRequest request, const BodyReader& read,
+                                                      std::string_view call_key,
+                                                      std::size_t limit) {
+    if (auto refusal = header_refusal(request, call_key))
+        return std::move(*refusal);
+    auto body = read_call_body(read, limit);
+    if (!body)
+        return body_too_large_answer();
+    request.body = std::move(*body);
+    return parse_ipc_request(std::move(request), call_key);
+}
+
+std::variant<PageCall, IpcAnswer> parse_ipc_request(IpcRequest request, std::string_view call_key) {
+    if (auto refusal = header_refusal(request, call_key))
+        return std::move(*refusal);
+    auto headers = lower_case_names(request.headers);
+    std::string origin = std::string(kLocalOrigin);
 
     if (!request.uri.starts_with(kIpcPrefix)) {
         return refusal_answer(400, "refused: not a page call");
@@ -116,11 +152,11 @@ std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
 
     std::string content_type;
     if (auto it = headers.find("content-type"); it != headers.end()) {
-        content_type = lower(it->second);
+        content_type = ascii_lower(it->second);
     }
     if (content_type.starts_with("application/octet-stream")) {
         call.body_kind = PageCall::BodyKind::raw;
-        call.raw = request.body;
+        call.raw = std::move(request.body);
     } else if (request.body.empty()) {
         call.body_kind = PageCall::BodyKind::json;
         call.args = nlohmann::json::object();
@@ -132,7 +168,7 @@ std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
         }
     } else {
         call.body_kind = PageCall::BodyKind::raw;
-        call.raw = request.body;
+        call.raw = std::move(request.body);
     }
 
     headers.erase(std::string(kCallKeyHeader));  // services never see the key

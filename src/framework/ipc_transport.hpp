@@ -33,7 +33,7 @@ struct IpcRequest {
     std::string uri;                             // "ipc://localhost/plugin%3Adialog%7Cmessage"
     std::map<std::string, std::string> headers;  // as received; names compared without case
     std::vector<std::uint8_t> body;
-    std::string webview_uri;                     // the document the calling web view shows
+    std::string webview_uri;  // the document the calling web view shows
 };
 
 struct IpcAnswer {
@@ -52,10 +52,34 @@ bool is_local_document(std::string_view uri);
 // The answer to a CORS preflight (OPTIONS) request, or nothing when `request` is no preflight.
 std::optional<IpcAnswer> preflight_answer(const IpcRequest& request);
 
-// A request turned into a call, or the refusal to send back (wrong method, no or wrong call
-// key, a caller outside the local origin, a body that is not the JSON it claims to be).
-std::variant<PageCall, IpcAnswer> parse_ipc_request(const IpcRequest& request,
-                                                    std::string_view call_key);
+// The most a call's body may hold: the largest files the page writes (PDF reports with their
+// images, project files) are a few MiB, and a body is held in memory while it is handled.
+inline constexpr std::size_t kMaxCallBody = std::size_t{64} << 20;
+
+// The refusal for a request decided from its method, headers and calling document alone, so
+// before any of its body is read: wrong method, no or wrong call key, a caller outside the
+// local origin, a Content-Length over kMaxCallBody. Nothing when the request may be read.
+std::optional<IpcAnswer> header_refusal(const IpcRequest& request, std::string_view call_key);
+
+// The 413 refusal of a body over kMaxCallBody.
+IpcAnswer body_too_large_answer();
+
+// Fills `buffer` with up to `size` bytes of the body; 0 at its end, negative when it broke.
+using BodyReader = std::function<std::ptrdiff_t(std::uint8_t* buffer, std::size_t size)>;
+
+// The body read through `read`, or nothing as soon as it holds more than `limit` bytes.
+std::optional<std::vector<std::uint8_t>> read_call_body(const BodyReader& read,
+                                                        std::size_t limit = kMaxCallBody);
+
+// A request whose body is still to be read: the header checks first, then the body (read only
+// when they pass, and refused past `limit`), then parse_ipc_request.
+std::variant<PageCall, IpcAnswer> receive_ipc_request(IpcRequest request, const BodyReader& read,
+                                                      std::string_view call_key,
+                                                      std::size_t limit = kMaxCallBody);
+
+// A request turned into a call, or the refusal to send back (the header refusals, a body that
+// is not the JSON it claims to be).
+std::variant<PageCall, IpcAnswer> parse_ipc_request(IpcRequest request, std::string_view call_key);
 
 // A rejection answer: the page's invoke rejects with exactly `text`.
 IpcAnswer refusal_answer(int status, std::string_view text);

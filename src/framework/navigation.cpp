@@ -1,9 +1,8 @@
 #include "framework/navigation.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "framework/ascii.hpp"
 #include "framework/ipc_transport.hpp"
 
 namespace kestrane {
@@ -12,9 +11,7 @@ NavigationDecision classify_navigation(std::string_view uri) {
     if (is_local_document(uri)) {
         return NavigationDecision::allow;
     }
-    std::string scheme(uri.substr(0, uri.find(':')));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = ascii_lower(uri.substr(0, uri.find(':')));
     const bool has_colon = uri.find(':') != std::string_view::npos;
     if (has_colon && (scheme == "http" || scheme == "https") &&
         uri.substr(scheme.size()).starts_with("://")) {

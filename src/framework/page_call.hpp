@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kestrane {
 
@@ -43,8 +42,14 @@ using CallResult = std::variant<nlohmann::json, std::vector<std::uint8_t>, CallE
 
 using Reply = std::function<void(CallResult)>;
 
-inline CallResult call_ok(nlohmann::json value = nullptr) { return CallResult{std::move(value)}; }
-inline CallResult call_bytes(std::vector<std::uint8_t> bytes) { return CallResult{std::move(bytes)}; }
-inline CallResult call_error(std::string text) { return CallResult{CallError{std::move(text)}}; }
+inline CallResult call_ok(nlohmann::json value = nullptr) {
+    return CallResult{std::move(value)};
+}
+inline CallResult call_bytes(std::vector<std::uint8_t> bytes) {
+    return CallResult{std::move(bytes)};
+}
+inline CallResult call_error(std::string text) {
+    return CallResult{CallError{std::move(text)}};
+}
 
 }  // namespace kestrane

@@ -12,7 +12,7 @@
 namespace kestrane {
 
 class Service {
-public:
+  public:
     virtual ~Service() = default;
 
     // The service name as the page writes it ("dialog", "fs", "opener", "window").

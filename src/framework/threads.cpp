@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace kestrane {
@@ -44,6 +45,20 @@ void run_on_worker(std::function<void()> task) {
         std::fprintf(stderr, "kestrane: cannot start a worker thread: %s\n", error->message);
         g_clear_error(&error);
     }
+}
+
+CallResult result_of(const std::function<CallResult()>& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        return call_error(e.what());
+    } catch (...) {
+        return call_error("internal error");
+    }
+}
+
+void answer_on_worker(std::function<CallResult()> work, Reply reply) {
+    run_on_worker([work = std::move(work), reply = std::move(reply)] { reply(result_of(work)); });
 }
 
 }  // namespace kestrane

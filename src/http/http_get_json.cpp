@@ -1,14 +1,18 @@
 #include "http/http_get_json.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <new>
 
-#include "http/ascii_text.hpp"
+#include "framework/ascii.hpp"
+#include "framework/threads.hpp"
 #include "http/ca_bundle.hpp"
+#include "http/network_loop.hpp"
 #include "http/proxy_settings.hpp"
 
 namespace kestrane {
@@ -182,16 +186,6 @@ struct Exchange {
     std::string body;
 };
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 std::size_t read_header_line(Exchange& exchange, char* data, std::size_t length) {
     // Trailers of a chunked body come through here as well; they are of no interest.
     if (exchange.body_started)
@@ -202,7 +196,7 @@ std::size_t read_header_line(Exchange& exchange, char* data, std::size_t length)
         exchange.location.clear();
         return length;
     }
-    if (starts_with_nocase(line, "location:")) {
+    if (starts_with_ascii_nocase(line, "location:")) {
         if (exchange.location.empty()) {
             std::string_view value = line.substr(9);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
@@ -388,79 +382,146 @@ std::optional<nlohmann::json> parse_json_body(std::string_view body) {
     return value;
 }
 
-CallResult http_get_json(const PageCall& call, std::chrono::milliseconds total_limit) {
-    auto argument = read_url_argument(call);
-    if (auto* error = std::get_if<CallError>(&argument))
-        return CallResult{*error};
+namespace {
 
-    auto built = build_http_client(total_limit);
-    if (auto* error = std::get_if<std::string>(&built))
-        return call_error(*error);
-    HttpClient& client = std::get<HttpClient>(built);
-    CURL* handle = client.get();
+// One call in flight on the network thread: its client, the address being requested and the
+// redirects followed so far. Each request of the call is one transfer of the network loop.
+struct GetJsonCall {
+    HttpClient client;
+    Target target;
+    Clock::time_point deadline;
+    bool cgi = false;
+    InternetSettings settings;
+    int redirects = 0;
+    Exchange exchange;
+    Reply reply;
+};
 
-    auto parsed = parse_address(std::get<std::string>(argument));
-    if (auto* error = std::get_if<std::string>(&parsed))
-        return call_error(*error);
-    Target target = std::get<Target>(parsed);
+void send_request(std::shared_ptr<GetJsonCall> call);
 
-    const auto deadline = Clock::now() + total_limit;
-    const bool cgi = process_env("REQUEST_METHOD").has_value();
-    const InternetSettings settings = cgi ? InternetSettings{} : read_internet_settings();
-
-    for (int redirects = 0;; ++redirects) {
-        const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0)
-            return call_error("NETWORK_TIMEOUT");
-
-        Exchange exchange;
-        exchange.handle = handle;
-        const std::string proxy =
-            cgi ? std::string() : choose_proxy(target.scheme, target.host, process_env, settings);
-        if (!set_option(handle, CURLOPT_URL, target.url.c_str()) ||
-            !set_option(handle, CURLOPT_PROXY, proxy.c_str()) ||
-            !set_option(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count())) ||
-            !set_option(handle, CURLOPT_HEADERDATA, &exchange) ||
-            !set_option(handle, CURLOPT_WRITEDATA, &exchange)) {
-            return call_error(with_url("error sending request", target.url));
-        }
-        const CURLcode code = curl_easy_perform(handle);
-
-        if (exchange.refused_status != 0) {
-            return call_error("HTTP_" + std::to_string(exchange.refused_status));
-        }
-        if (exchange.redirect) {
-            auto next = resolve_redirect(target, exchange.location);
-            if (redirects >= kMaxRedirects || !next) {
-                return call_error(with_url("error following redirect", target.url));
-            }
-            target = std::move(*next);
-            continue;
-        }
-        if (exchange.body_started) {
-            if (code != CURLE_OK)
-                return call_error(kDecodeError);
-            auto value = parse_json_body(exchange.body);
-            if (!value)
-                return call_error(kDecodeError);
-            return call_ok(std::move(*value));
-        }
-
-        SendFailure failure;
-        failure.code = code;
-        failure.url = target.url;
-        curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &failure.os_errno);
-        curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &failure.proxy_connect_code);
-        if (target.scheme == "https") {
-            // Until the TLS handshake (and any proxy tunnel before it) is done, the request is
-            // still connecting.
-            curl_off_t tls_done = 0;
-            curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &tls_done);
-            failure.connected = tls_done > 0;
-        }
-        return call_error(map_network_error(failure));
+// What the ended transfer of the current request means for the call.
+void on_request_done(std::shared_ptr<GetJsonCall> call, CURLcode code) {
+    const Exchange& exchange = call->exchange;
+    CURL* handle = call->client.get();
+    if (exchange.refused_status != 0) {
+        call->reply(call_error("HTTP_" + std::to_string(exchange.refused_status)));
+        return;
     }
+    if (exchange.redirect) {
+        auto next = resolve_redirect(call->target, exchange.location);
+        if (call->redirects >= kMaxRedirects || !next) {
+            call->reply(call_error(with_url("error following redirect", call->target.url)));
+            return;
+        }
+        call->target = std::move(*next);
+        ++call->redirects;
+        send_request(std::move(call));
+        return;
+    }
+    if (exchange.body_started) {
+        if (code != CURLE_OK) {
+            call->reply(call_error(kDecodeError));
+            return;
+        }
+        auto value = parse_json_body(exchange.body);
+        call->reply(value ? call_ok(std::move(*value)) : call_error(kDecodeError));
+        return;
+    }
+
+    SendFailure failure;
+    failure.code = code;
+    failure.url = call->target.url;
+    curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &failure.os_errno);
+    curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &failure.proxy_connect_code);
+    if (call->target.scheme == "https") {
+        // Until the TLS handshake (and any proxy tunnel before it) is done, the request is
+        // still connecting.
+        curl_off_t tls_done = 0;
+        curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &tls_done);
+        failure.connected = tls_done > 0;
+    }
+    call->reply(call_error(map_network_error(failure)));
+}
+
+// Sends the request for the call's current address, within what is left of its time.
+void send_request(std::shared_ptr<GetJsonCall> call) {
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::milliseconds>(call->deadline - Clock::now());
+    if (remaining.count() <= 0) {
+        call->reply(call_error("NETWORK_TIMEOUT"));
+        return;
+    }
+    call->exchange = Exchange{};
+    call->exchange.handle = call->client.get();
+    CURL* handle = call->client.get();
+    const Target& target = call->target;
+    const std::string proxy =
+        call->cgi ? std::string()
+                  : choose_proxy(target.scheme, target.host, process_env, call->settings);
+    if (!set_option(handle, CURLOPT_URL, target.url.c_str()) ||
+        !set_option(handle, CURLOPT_PROXY, proxy.c_str()) ||
+        !set_option(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count())) ||
+        !set_option(handle, CURLOPT_HEADERDATA, &call->exchange) ||
+        !set_option(handle, CURLOPT_WRITEDATA, &call->exchange)) {
+        call->reply(call_error(with_url("error sending request", target.url)));
+        return;
+    }
+    NetworkLoop::instance().start(
+        handle, [call](CURLcode code) mutable { on_request_done(std::move(call), code); });
+}
+
+// Checks the argument and the address, then sends the first request; on the network thread.
+void begin_call(const PageCall& page_call, std::chrono::milliseconds total_limit, Reply reply) {
+    auto argument = read_url_argument(page_call);
+    if (auto* error = std::get_if<CallError>(&argument)) {
+        reply(CallResult{*error});
+        return;
+    }
+    auto built = build_http_client(total_limit);
+    if (auto* error = std::get_if<std::string>(&built)) {
+        reply(call_error(*error));
+        return;
+    }
+    auto parsed = parse_address(std::get<std::string>(argument));
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        reply(call_error(*error));
+        return;
+    }
+    const bool cgi = process_env("REQUEST_METHOD").has_value();
+    auto call = std::make_shared<GetJsonCall>(GetJsonCall{
+        std::move(std::get<HttpClient>(built)), std::move(std::get<Target>(parsed)),
+        Clock::now() + total_limit, cgi, cgi ? InternetSettings{} : read_internet_settings(), 0,
+        Exchange{}, std::move(reply)});
+    send_request(std::move(call));
+}
+
+}  // namespace
+
+void http_get_json_async(PageCall call, Reply reply, std::chrono::milliseconds total_limit) {
+    global_init();
+    NetworkLoop::instance().post(
+        [call = std::move(call), reply = std::move(reply), total_limit]() mutable {
+            // Exactly one answer, whatever happens on the way.
+            auto answered = std::make_shared<std::atomic<bool>>(false);
+            Reply once = [answered, reply](CallResult result) {
+                if (!answered->exchange(true))
+                    reply(std::move(result));
+            };
+            const CallResult failed = result_of([&]() -> CallResult {
+                begin_call(call, total_limit, once);
+                return call_ok();
+            });
+            if (std::holds_alternative<CallError>(failed))
+                once(failed);
+        });
+}
+
+CallResult http_get_json(const PageCall& call, std::chrono::milliseconds total_limit) {
+    auto answer = std::make_shared<std::promise<CallResult>>();
+    std::future<CallResult> future = answer->get_future();
+    http_get_json_async(
+        call, [answer](CallResult result) { answer->set_value(std::move(result)); }, total_limit);
+    return future.get();
 }
 
 }  // namespace kestrane

@@ -1,8 +1,7 @@
 // The host's own command `http_get_json`: one HTTP GET whose body is answered as a JSON value.
 //
-// http_get_json is synchronous and blocking: the dispatcher runs it on a worker thread and
-// answers the page with its result. Every failure comes back as a CallError whose text the page
-// shows or logs; nothing here throws.
+// The dispatcher starts it with http_get_json_async, which answers the page from the network
+// thread. Every failure comes back as a CallError whose text the page shows or logs.
 #pragma once
 
 #include <curl/curl.h>
@@ -18,8 +17,14 @@
 
 namespace kestrane {
 
-// Reads `url` from the call's arguments, fetches it and parses the body. The limit covers the
-// whole exchange: name resolution, connecting, TLS, every redirect and reading the body.
+// Reads `url` from the call's arguments, fetches it and parses the body, answering through
+// `reply` (exactly once) from the network thread, where the transfers of every call run side
+// by side: no call waits for another. The limit covers the whole exchange: name resolution,
+// connecting, TLS, every redirect and reading the body.
+void http_get_json_async(PageCall call, Reply reply,
+                         std::chrono::milliseconds total_limit = std::chrono::seconds(30));
+
+// The same, waiting for the answer (never call it on the network thread).
 CallResult http_get_json(const PageCall& call,
                          std::chrono::milliseconds total_limit = std::chrono::seconds(30));
 

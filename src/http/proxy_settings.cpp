@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "http/ascii_text.hpp"
+#include "framework/ascii.hpp"
+#include "framework/glob.hpp"
 
 namespace kestrane {
 
@@ -114,27 +115,6 @@ bool ip_in_block(const IpAddress& ip, const IpAddress& block, int prefix) {
     return true;
 }
 
-// Wildcard match where "*" stands for any run of characters (both sides in lower case).
-bool glob_match(std::string_view pattern, std::string_view text) {
-    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 bool entry_matches(std::string_view entry, const std::string& host,
                    const std::optional<IpAddress>& host_ip) {
     if (entry == "*")
@@ -166,7 +146,7 @@ bool entry_matches(std::string_view entry, const std::string& host,
     } else if (name.starts_with(".")) {
         name.remove_prefix(1);
     } else if (name.find('*') != std::string_view::npos) {
-        return glob_match(name, host);
+        return glob_match(glob_escape(name, "*"), host, '\0');  // "*" is the only wildcard
     }
     if (name.empty())
         return false;

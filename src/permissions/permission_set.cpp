@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
+#include "framework/glob.hpp"
 #include "permissions/embedded_manifests.hpp"
-#include "services/fs_scope.hpp"
 
 namespace kestrane {
 namespace {
@@ -279,10 +279,7 @@ void add_capability(PermissionSet& set, Resolver& resolver, std::string_view tex
 bool label_matches(const std::vector<std::string>& patterns, std::string_view label) {
     if (label.empty())
         return false;
-    for (const std::string& p : patterns)
-        if (glob_match(p, label, '\0'))
-            return true;
-    return false;
+    return any_glob_matches(patterns, label, '\0');
 }
 
 bool record_matches(const GrantRecord& r, std::string_view window, std::string_view webview,

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "framework/ascii.hpp"
+
 namespace kestrane {
 
 namespace {
@@ -24,27 +26,34 @@ std::string base_name(std::string_view path) {
 
 FileDialogOptions parse_file_dialog_options(const json& args) {
     FileDialogOptions options;
-    if (!args.is_object()) return options;
+    if (!args.is_object())
+        return options;
     auto it = args.find("options");
-    if (it == args.end() || !it->is_object()) return options;
+    if (it == args.end() || !it->is_object())
+        return options;
     const json& o = *it;
     options.title = string_member(o, "title");
     if (auto p = o.find("defaultPath"); p != o.end() && p->is_string() && !p->empty()) {
         options.default_path = p->get<std::string>();
     }
-    if (auto m = o.find("multiple"); m != o.end() && m->is_boolean()) options.multiple = *m;
-    if (auto d = o.find("directory"); d != o.end() && d->is_boolean()) options.directory = *d;
+    if (auto m = o.find("multiple"); m != o.end() && m->is_boolean())
+        options.multiple = *m;
+    if (auto d = o.find("directory"); d != o.end() && d->is_boolean())
+        options.directory = *d;
     if (auto f = o.find("filters"); f != o.end() && f->is_array()) {
         for (const auto& entry : *f) {
-            if (!entry.is_object()) continue;
+            if (!entry.is_object())
+                continue;
             FileFilter filter;
             filter.name = string_member(entry, "name");
             if (auto e = entry.find("extensions"); e != entry.end() && e->is_array()) {
                 for (const auto& ext : *e) {
-                    if (!ext.is_string()) continue;
+                    if (!ext.is_string())
+                        continue;
                     std::string text = ext.get<std::string>();
                     while (!text.empty() && text.front() == '.') text.erase(0, 1);
-                    if (!text.empty()) filter.extensions.push_back(std::move(text));
+                    if (!text.empty())
+                        filter.extensions.push_back(std::move(text));
                 }
             }
             options.filters.push_back(std::move(filter));
@@ -65,14 +74,18 @@ DefaultPath split_default_path(std::string_view path) {
     return parts;
 }
 
-std::string with_default_extension(const std::string& path, const std::vector<FileFilter>& filters) {
-    if (filters.empty() || filters.front().extensions.empty()) return path;
+std::string with_default_extension(const std::string& path,
+                                   const std::vector<FileFilter>& filters) {
+    if (filters.empty() || filters.front().extensions.empty())
+        return path;
     const std::string name = base_name(path);
     // A leading dot starts a hidden name, not an extension.
     const auto dot = name.find('.', 1);
-    if (name.empty() || (dot != std::string::npos && dot + 1 < name.size())) return path;
+    if (name.empty() || (dot != std::string::npos && dot + 1 < name.size()))
+        return path;
     std::string out = path;
-    if (out.back() != '.') out += '.';
+    if (out.back() != '.')
+        out += '.';
     return out + filters.front().extensions.front();
 }
 
@@ -82,8 +95,8 @@ std::string extension_glob(std::string_view extension) {
         const unsigned char u = static_cast<unsigned char>(c);
         if (std::isalpha(u)) {
             glob += '[';
-            glob += static_cast<char>(std::tolower(u));
-            glob += static_cast<char>(std::toupper(u));
+            glob += ascii_lower(c);
+            glob += ascii_upper(c);
             glob += ']';
         } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
             glob += '[';
@@ -113,7 +126,8 @@ std::string DialogService::page_script() const {
 }
 
 bool DialogService::handle(const std::string& command, PageCall call, Reply reply) {
-    if (command != "message" && command != "open" && command != "save") return false;
+    if (command != "message" && command != "open" && command != "save")
+        return false;
     if (call.body_kind != PageCall::BodyKind::json || !call.args.is_object()) {
         reply(call_error("invalid args for command `" + command +
                          "`: the IPC call used a bytes payload"));
@@ -132,9 +146,9 @@ void DialogService::show_message(const json& args, Reply reply) {
     if (auto it = args.find("message"); it != args.end()) {
         text = it->is_string() ? it->get<std::string>() : it->dump();
     }
-    GtkWidget* dialog = gtk_message_dialog_new(parent_ ? parent_() : nullptr,
-                                               GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
-                                               GTK_BUTTONS_OK, "%s", text.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent_ ? parent_() : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                               GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), box_title_.c_str());
     // GTK 3 no longer draws the type's icon by itself; the box shows the information icon.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -145,13 +159,11 @@ void DialogService::show_message(const json& args, Reply reply) {
     gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);  // the page does not wait for the box
     auto* held = new Reply(std::move(reply));
     g_signal_connect_data(
-        dialog, "response",
-        G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
+        dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
             (*static_cast<Reply*>(data))(call_ok(nullptr));
             gtk_widget_destroy(GTK_WIDGET(d));
         }),
-        held, [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); },
-        GConnectFlags(0));
+        held, [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); }, GConnectFlags(0));
     gtk_widget_show(dialog);
 }
 
@@ -168,9 +180,9 @@ struct FileDialogRun {
 // Asks before replacing a file that the appended extension now names.
 bool confirm_replace(GtkWindow* parent, const std::string& path) {
     GtkWidget* dialog = gtk_message_dialog_new(
-        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
-        GTK_BUTTONS_YES_NO, "A file named \"%s\" already exists. Do you want to replace it?",
-        base_name(path).c_str());
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+        "A file named \"%s\" already exists. Do you want to replace it?", base_name(path).c_str());
     const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return answer == GTK_RESPONSE_YES;
@@ -197,7 +209,8 @@ void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer da
             }
         }
         for (const auto& path : paths) {
-            if (run->scope) run->scope->allow_chosen(path);
+            if (run->scope)
+                run->scope->allow_chosen(path);
         }
         if (paths.empty()) {
             result = call_ok(nullptr);
@@ -214,7 +227,7 @@ void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer da
 }  // namespace
 
 void DialogService::show_file_dialog(bool save, const FileDialogOptions& options, Reply reply) {
-    GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+    GtkFileChooserAction action = save                ? GTK_FILE_CHOOSER_ACTION_SAVE
                                   : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                       : GTK_FILE_CHOOSER_ACTION_OPEN;
     const std::string title = options.title.empty() ? (save ? "Save" : "Open") : options.title;
@@ -224,7 +237,8 @@ void DialogService::show_file_dialog(bool save, const FileDialogOptions& options
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_select_multiple(chooser, !save && options.multiple);
-    if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (save)
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
 
     for (const auto& filter : options.filters) {
         GtkFileFilter* gtk_filter = gtk_file_filter_new();
@@ -238,9 +252,10 @@ void DialogService::show_file_dialog(bool save, const FileDialogOptions& options
 
     // Without a folder of its own the dialog opens in the home folder, not wherever the
     // process happened to start.
-    const bool names_folder = options.default_path && options.default_path->find('/') !=
-                                                           std::string::npos;
-    if (!names_folder) gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
+    const bool names_folder =
+        options.default_path && options.default_path->find('/') != std::string::npos;
+    if (!names_folder)
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     if (options.default_path) {
         const DefaultPath parts = split_default_path(*options.default_path);
         const bool folder_itself = g_file_test(options.default_path->c_str(), G_FILE_TEST_IS_DIR);
@@ -250,7 +265,8 @@ void DialogService::show_file_dialog(bool save, const FileDialogOptions& options
             if (!parts.folder.empty()) {
                 gtk_file_chooser_set_current_folder(chooser, parts.folder.c_str());
             }
-            if (!parts.name.empty()) gtk_file_chooser_set_current_name(chooser, parts.name.c_str());
+            if (!parts.name.empty())
+                gtk_file_chooser_set_current_name(chooser, parts.name.c_str());
         } else if (!parts.folder.empty()) {
             if (g_file_test(options.default_path->c_str(), G_FILE_TEST_EXISTS)) {
                 gtk_file_chooser_set_filename(chooser, options.default_path->c_str());

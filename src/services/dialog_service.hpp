@@ -8,12 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "framework/service.hpp"
 #include "services/fs_scope.hpp"
@@ -24,7 +23,8 @@ namespace kestrane {
 
 struct FileFilter {
     std::string name;
-    std::vector<std::string> extensions;  // without the leading dot; may hold dots ("kestrane.json")
+    std::vector<std::string>
+        extensions;  // without the leading dot; may hold dots ("kestrane.json")
 };
 
 struct FileDialogOptions {
@@ -54,7 +54,7 @@ std::string with_default_extension(const std::string& path, const std::vector<Fi
 std::string extension_glob(std::string_view extension);
 
 class DialogService : public Service {
-public:
+  public:
     using ParentWindow = std::function<GtkWindow*()>;
 
     DialogService(std::shared_ptr<FsScope> scope, ParentWindow parent, std::string box_title);
@@ -63,7 +63,7 @@ public:
     std::string page_script() const override;
     bool handle(const std::string& command, PageCall call, Reply reply) override;
 
-private:
+  private:
     void show_message(const nlohmann::json& args, Reply reply);
     void show_file_dialog(bool save, const FileDialogOptions& options, Reply reply);
 

@@ -8,87 +8,12 @@
 #include <cstdlib>
 #include <deque>
 
+#include "framework/glob.hpp"
+
 namespace kestrane {
 namespace {
 
 constexpr int max_symlinks = 40;  // the kernel's own limit
-
-enum class TokenKind { literal, any_one, any_run, any_run_crossing, set };
-
-struct Token {
-    TokenKind kind = TokenKind::literal;
-    char ch = 0;
-    bool negated = false;
-    std::vector<std::pair<char, char>> ranges;  // for sets
-};
-
-std::vector<Token> tokenize(std::string_view p) {
-    std::vector<Token> tokens;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const char c = p[i];
-        Token t;
-        if (c == '\\' && i + 1 < p.size()) {
-            t.ch = p[++i];
-        } else if (c == '*') {
-            if (i + 1 < p.size() && p[i + 1] == '*') {
-                t.kind = TokenKind::any_run_crossing;
-                while (i + 1 < p.size() && p[i + 1] == '*') ++i;
-            } else {
-                t.kind = TokenKind::any_run;
-            }
-        } else if (c == '?') {
-            t.kind = TokenKind::any_one;
-        } else if (c == '[') {
-            // A set runs to the first ']' after its first member; without one, '[' is literal.
-            std::size_t j = i + 1;
-            bool negated = false;
-            if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
-                negated = true;
-                ++j;
-            }
-            std::size_t close = p.find(']', j + 1);
-            if (j >= p.size() || close == std::string_view::npos) {
-                t.ch = c;
-            } else {
-                t.kind = TokenKind::set;
-                t.negated = negated;
-                for (std::size_t k = j; k < close; ++k) {
-                    if (k + 2 < close && p[k + 1] == '-') {
-                        t.ranges.emplace_back(p[k], p[k + 2]);
-                        k += 2;
-                    } else {
-                        t.ranges.emplace_back(p[k], p[k]);
-                    }
-                }
-                i = close;
-            }
-        } else {
-            t.ch = c;
-        }
-        tokens.push_back(std::move(t));
-    }
-    return tokens;
-}
-
-bool token_matches_char(const Token& t, char c, char separator) {
-    switch (t.kind) {
-        case TokenKind::literal:
-            return t.ch == c;
-        case TokenKind::any_one:
-            return separator == '\0' || c != separator;
-        case TokenKind::set: {
-            if (separator != '\0' && c == separator)
-                return false;
-            bool in = false;
-            for (auto [lo, hi] : t.ranges)
-                if (c >= lo && c <= hi)
-                    in = true;
-            return in != t.negated;
-        }
-        default:
-            return false;
-    }
-}
 
 std::string parent_of(const std::string& resolved) {
     const auto slash = resolved.find_last_of('/');
@@ -149,52 +74,7 @@ std::vector<std::string> path_patterns(const std::vector<nlohmann::json>& entrie
     return out;
 }
 
-bool any_match(const std::vector<std::string>& patterns, std::string_view path) {
-    for (const std::string& p : patterns)
-        if (glob_match(p, path, '/'))
-            return true;
-    return false;
-}
-
 }  // namespace
-
-bool glob_match(std::string_view pattern, std::string_view text, char separator) {
-    const std::vector<Token> tokens = tokenize(pattern);
-    // reach[j]: the first i tokens can match the first j characters of text.
-    std::vector<char> reach(text.size() + 1, 0), next(text.size() + 1, 0);
-    reach[0] = 1;
-    for (const Token& t : tokens) {
-        std::fill(next.begin(), next.end(), 0);
-        if (t.kind == TokenKind::any_run || t.kind == TokenKind::any_run_crossing) {
-            const bool crossing = t.kind == TokenKind::any_run_crossing || separator == '\0';
-            bool open = false;
-            for (std::size_t j = 0; j <= text.size(); ++j) {
-                if (reach[j])
-                    open = true;
-                next[j] = open;
-                if (j < text.size() && !crossing && text[j] == separator)
-                    open = false;
-            }
-        } else {
-            for (std::size_t j = 0; j < text.size(); ++j)
-                if (reach[j] && token_matches_char(t, text[j], separator))
-                    next[j + 1] = 1;
-        }
-        reach.swap(next);
-    }
-    return reach[text.size()] != 0;
-}
-
-std::string glob_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 std::string home_folder() {
     const char* home = g_get_home_dir();  // honours $HOME
@@ -247,11 +127,12 @@ std::shared_ptr<FsScope> FsScope::from_permissions(const PermissionSet& set, std
         allow = path_patterns(global->second.allow, resolved_home);
         deny = path_patterns(global->second.deny, resolved_home);
     }
-    return std::make_shared<FsScope>(std::move(allow), std::move(deny));
+    return std::make_shared<FsScope>(std::move(allow), std::move(deny), resolved_home);
 }
 
-FsScope::FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns)
-    : allow_(std::move(allow_patterns)), deny_(std::move(deny_patterns)) {}
+FsScope::FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns,
+                 std::string home)
+    : allow_(std::move(allow_patterns)), deny_(std::move(deny_patterns)), home_(std::move(home)) {}
 
 void FsScope::allow_chosen(const std::string& path) {
     std::string resolved = resolve_path(path);
@@ -267,9 +148,9 @@ bool FsScope::allows(std::string_view path) const {
 
 std::optional<std::string> FsScope::admit(std::string_view path) const {
     std::string resolved = resolve_path(path);
-    if (resolved.empty() || any_match(deny_, resolved))
+    if (resolved.empty() || any_glob_matches(deny_, resolved))
         return std::nullopt;
-    if (any_match(allow_, resolved))
+    if (any_glob_matches(allow_, resolved))
         return resolved;
     std::lock_guard lock(chosen_mutex_);
     if (chosen_.contains(resolved))

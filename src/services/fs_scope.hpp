@@ -33,7 +33,9 @@ class FsScope {
     static std::shared_ptr<FsScope> from_permissions(const PermissionSet& set, std::string home);
 
     // Glob patterns over resolved absolute paths ("**" crosses folders, "*" and "?" do not).
-    FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns);
+    // `home`, the resolved home folder, is the folder that files beneath it are opened from.
+    FsScope(std::vector<std::string> allow_patterns, std::vector<std::string> deny_patterns,
+            std::string home = {});
 
     // Admits one more file (a path chosen in a dialog) until the program ends. Thread-safe.
     void allow_chosen(const std::string& path);
@@ -42,25 +44,20 @@ class FsScope {
     bool allows(std::string_view path) const;
 
     // The resolved path to operate on when `path` lies within the scope; none otherwise.
-    // Callers open the returned path, never the path as given, so the test and the file
-    // operation see the same file.
+    // Callers open the returned path, never the path as given, through locate_file from
+    // home() (or "/" outside it), which follows no link: a link swapped in after the test
+    // fails the open instead of leading elsewhere.
     std::optional<std::string> admit(std::string_view path) const;
 
     const std::vector<std::string>& allow_patterns() const { return allow_; }
+    const std::string& home() const { return home_; }
 
   private:
     std::vector<std::string> allow_;
     std::vector<std::string> deny_;
+    std::string home_;
     mutable std::mutex chosen_mutex_;
     std::set<std::string> chosen_;
 };
-
-// Glob match of `text` against `pattern`: "**" matches any run of characters, "*" and "?" any
-// run or one character other than `separator` (pass '\0' to let them cross it too), "[...]" a
-// set, "\" escapes the next character.
-bool glob_match(std::string_view pattern, std::string_view text, char separator = '/');
-
-// `text` with every glob metacharacter escaped, so that it matches only itself.
-std::string glob_escape(std::string_view text);
 
 }  // namespace kestrane

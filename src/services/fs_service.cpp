@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "services/worker.hpp"
+#include "framework/threads.hpp"
+#include "framework/uri_text.hpp"
+#include "services/file_access.hpp"
+#include "services/temporary_file.hpp"
 
 namespace kestrane {
 namespace {
@@ -35,31 +38,6 @@ std::string write_failure(const std::string& path, int error) {
     return "failed to write bytes to file at path: " + path + " with error: " + system_text(error);
 }
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return fd_; }
-    // Closes now; returns the errno of a failed close, 0 otherwise.
-    int close() {
-        if (fd_ < 0)
-            return 0;
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
-
 // Writes all of `data`; returns 0 or the errno of the failure.
 int write_all(int fd, const Bytes& data) {
     std::size_t done = 0;
@@ -75,72 +53,6 @@ int write_all(int fd, const Bytes& data) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Undoes a URI-component encoding once; a '%' not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size())
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 struct WriteOptions {
@@ -167,20 +79,46 @@ WriteOptions parse_write_options(const std::map<std::string, std::string>& heade
     flag("create", o.create);
     flag("createNew", o.create_new);
     if (j.contains("mode") && j["mode"].is_number_unsigned())
-        o.mode = static_cast<mode_t>(j["mode"].get<std::uint64_t>() & 07777);
+        o.mode = static_cast<mode_t>(j["mode"].get<std::uint64_t>() & 0777);  // no set-id bits
     return o;
 }
+
+// The folder to open `resolved` from: the home folder for a path beneath it, else the root.
+FileLocation locate(const FsScope& scope, const std::string& resolved) {
+    const std::string& home = scope.home();
+    const bool beneath_home = !home.empty() && home != "/" && resolved.size() > home.size() &&
+                              resolved.starts_with(home) && resolved[home.size()] == '/';
+    return locate_file(beneath_home ? home : std::string("/"), resolved);
+}
+
+std::string not_regular(const std::string& path) {
+    return "failed to open file at path: " + path + " with error: not a regular file";
+}
+
+}  // namespace
 
 CallResult read_text_file(const FsScope& scope, const std::string& path) {
     const std::optional<std::string> target = scope.admit(path);
     if (!target)
         return call_error("forbidden path: " + path);
-    FileDescriptor fd(::open(target->c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
+    const FileLocation at = locate(scope, *target);
+    if (!at.folder.valid())
         return call_error(open_failure(path, errno));
-    Bytes data;
+    // Non-blocking, so that opening a pipe never waits for a writer; only a regular file is
+    // read (a folder fails as a read, as it always has).
+    UniqueFd fd(
+        ::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return call_error(open_failure(path, errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fd.get(), &st) != 0)
+        return call_error(open_failure(path, errno));
+    if (S_ISDIR(st.st_mode))
+        return call_error(read_failure(path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        return call_error(not_regular(path));
+    Bytes data;
+    if (st.st_size > 0)
         data.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buffer[64 * 1024];
     for (;;) {
@@ -197,45 +135,47 @@ CallResult read_text_file(const FsScope& scope, const std::string& path) {
     return call_bytes(std::move(data));
 }
 
-std::string temporary_name_for(const std::string& target) {
-    const auto slash = target.find_last_of('/');
-    std::string dir = target.substr(0, slash == 0 ? 1 : slash);
-    std::string base = target.substr(slash + 1);
-    if (base.size() > 200)
-        base.resize(200);
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-    return (dir == "/" ? "" : dir) + "/." + base + "." + suffix + ".tmp";
-}
+namespace {
 
-// Writes in place: appends, or a target that is no regular file (a device, a pipe).
-CallResult write_in_place(const std::string& path, const std::string& target, const Bytes& data,
-                          const WriteOptions& o) {
-    int flags = O_WRONLY | O_CLOEXEC | (o.append ? O_APPEND : O_TRUNC);
+// Appends to a regular file (creating it when asked to).
+CallResult write_appending(const std::string& path, const FileLocation& at, const Bytes& data,
+                           const WriteOptions& o) {
+    struct stat st {};
+    if (::fstatat(at.folder.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        return call_error(not_regular(path));
+    }
+    int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     if (o.create || o.create_new)
         flags |= O_CREAT;
     if (o.create_new)
         flags |= O_EXCL;
-    FileDescriptor fd(::open(target.c_str(), flags, o.mode));
-    if (fd.get() < 0)
+    UniqueFd fd(::openat(at.folder.get(), at.name.c_str(), flags, o.mode));
+    if (!fd.valid())
         return call_error(open_failure(path, errno));
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return call_error(not_regular(path));
     if (int e = write_all(fd.get(), data))
         return call_error(write_failure(path, e));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd.get()) != 0)
+    if (::fsync(fd.get()) != 0)
         return call_error(write_failure(path, errno));
     if (int e = fd.close())
         return call_error(write_failure(path, e));
     return call_ok();
 }
 
-// Replaces the file as a whole: a temporary file beside it is written, flushed and renamed
-// over it, so the old content stays whole until the new content is on disk.
-CallResult write_replacing(const std::string& path, const std::string& target, const Bytes& data,
+// Replaces the file as a whole: a temporary file in the same folder is written, flushed and
+// renamed over it, so the old content stays whole until the new content is on disk. Every step
+// goes through the folder's descriptor.
+CallResult write_replacing(const std::string& path, const FileLocation& at, const Bytes& data,
                            const WriteOptions& o) {
+    const int folder = at.folder.get();
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::fstatat(folder, at.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return call_error(open_failure(path, errno));
+    if (exists && S_ISLNK(existing.st_mode))
+        return call_error(open_failure(path, ELOOP));
     if (exists && S_ISDIR(existing.st_mode))
         return call_error(open_failure(path, EISDIR));
     if (exists && o.create_new)
@@ -243,52 +183,40 @@ CallResult write_replacing(const std::string& path, const std::string& target, c
     if (!exists && !o.create && !o.create_new)
         return call_error(open_failure(path, ENOENT));
     if (exists && !S_ISREG(existing.st_mode))
-        return write_in_place(path, target, data, o);
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return call_error(not_regular(path));
+    if (exists && ::faccessat(folder, at.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return call_error(open_failure(path, errno));
 
-    std::string temporary;
-    FileDescriptor fd;
-    for (int attempt = 0; attempt < 16 && fd.get() < 0; ++attempt) {
-        temporary = temporary_name_for(target);
-        fd.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        exists ? 0600 : o.mode));
-        if (fd.get() < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd.get() < 0)
+    remove_stale_temporaries(folder, at.name);
+    TemporaryFile temporary = TemporaryFile::create(folder, at.name, exists ? 0600 : o.mode);
+    if (!temporary.valid())
         return call_error(open_failure(path, errno));
 
-    auto fail = [&](int error) {
-        fd.reset();
-        ::unlink(temporary.c_str());
-        return call_error(write_failure(path, error));
-    };
+    const int fd = temporary.fd();
     if (exists) {
         // Keep the owner where allowed, then the permission bits (a change of owner may clear
-        // set-id bits, so the mode comes second).
+        // set-id bits, so the mode comes second; set-id bits are never carried over).
         if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-            (void)::fchown(fd.get(), existing.st_uid, existing.st_gid);
-        if (::fchmod(fd.get(), existing.st_mode & 07777) != 0)
-            return fail(errno);
+            (void)::fchown(fd, existing.st_uid, existing.st_gid);
+        if (::fchmod(fd, existing.st_mode & 0777) != 0)
+            return call_error(write_failure(path, errno));
     }
-    if (int e = write_all(fd.get(), data))
-        return fail(e);
-    if (::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (int e = fd.close())
-        return fail(e);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        return fail(errno);
+    if (int e = write_all(fd, data))
+        return call_error(write_failure(path, e));
+    if (::fsync(fd) != 0)
+        return call_error(write_failure(path, errno));
+    if (int e = temporary.commit(o.create_new && !exists))
+        return call_error(e == EEXIST && o.create_new ? open_failure(path, e)
+                                                      : write_failure(path, e));
 
     // Make the rename itself durable; the new content is in place either way.
-    const auto slash = target.find_last_of('/');
-    const std::string dir = target.substr(0, slash == 0 ? 1 : slash);
-    FileDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dfd.get() >= 0)
-        (void)::fsync(dfd.get());
+    UniqueFd sync(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sync.valid())
+        (void)::fsync(sync.get());
     return call_ok();
 }
+
+}  // namespace
 
 CallResult write_file(const FsScope& scope, PageCall& call) {
     Bytes data;
@@ -307,20 +235,21 @@ CallResult write_file(const FsScope& scope, PageCall& call) {
     auto header = call.headers.find("path");
     if (header == call.headers.end())
         return call_error("missing file path");
-    const std::string path = percent_decode(header->second);
-    if (!valid_utf8(path))
+    const std::string path = percent_decode_bytes(header->second);
+    if (!is_valid_utf8(path))
         return call_error("path is not a valid UTF-8");
     const WriteOptions options = parse_write_options(call.headers);
 
     const std::optional<std::string> target = scope.admit(path);
     if (!target)
         return call_error("forbidden path: " + path);
+    const FileLocation at = locate(scope, *target);
+    if (!at.folder.valid())
+        return call_error(open_failure(path, errno));
     if (options.append)
-        return write_in_place(path, *target, data, options);
-    return write_replacing(path, *target, data, options);
+        return write_appending(path, at, data, options);
+    return write_replacing(path, at, data, options);
 }
-
-}  // namespace
 
 FsService::FsService(std::shared_ptr<FsScope> scope) : scope_(std::move(scope)) {}
 

@@ -16,6 +16,10 @@
 
 namespace kestrane {
 
+// The blocking work of the two kinds of call, run on a worker by the service.
+CallResult read_text_file(const FsScope& scope, const std::string& path);
+CallResult write_file(const FsScope& scope, PageCall& call);
+
 class FsService : public Service {
   public:
     explicit FsService(std::shared_ptr<FsScope> scope);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "services/fs_scope.hpp"
-#include "services/worker.hpp"
+#include "framework/glob.hpp"
+#include "framework/threads.hpp"
 
 namespace kestrane {
 namespace {
@@ -16,13 +16,6 @@ void collect(const std::vector<nlohmann::json>& entries, const char* key,
     for (const nlohmann::json& e : entries)
         if (e.is_object() && e.contains(key) && e[key].is_string())
             out.push_back(e[key].get<std::string>());
-}
-
-bool any_match(const std::vector<std::string>& patterns, std::string_view text, char separator) {
-    for (const std::string& p : patterns)
-        if (glob_match(p, text, separator))
-            return true;
-    return false;
 }
 
 std::string take_error(GError* error, const char* fallback) {
@@ -111,11 +104,11 @@ std::string OpenerService::page_script() const {
 }
 
 bool OpenerService::url_allowed(std::string_view url) const {
-    return !any_match(url_deny_, url, '\0') && any_match(url_allow_, url, '\0');
+    return !any_glob_matches(url_deny_, url, '\0') && any_glob_matches(url_allow_, url, '\0');
 }
 
 bool OpenerService::path_allowed(std::string_view path) const {
-    return !any_match(path_deny_, path, '/') && any_match(path_allow_, path, '/');
+    return !any_glob_matches(path_deny_, path, '/') && any_glob_matches(path_allow_, path, '/');
 }
 
 bool OpenerService::handle(const std::string& command, PageCall call, Reply reply) {

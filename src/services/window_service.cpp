@@ -12,7 +12,8 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 }  // namespace
 
 bool WindowService::handle(const std::string& command, PageCall call, Reply reply) {
-    if (command != "set_title") return false;
+    if (command != "set_title")
+        return false;
     if (call.body_kind != PageCall::BodyKind::json || !call.args.is_object()) {
         reply(call_error(invalid_args("value", command,
                                       "command set_title expected a value for key value but the "
@@ -21,7 +22,8 @@ bool WindowService::handle(const std::string& command, PageCall call, Reply repl
     }
     auto value = call.args.find("value");
     if (value == call.args.end()) {
-        reply(call_error(invalid_args("value", command, "command set_title missing required key value")));
+        reply(call_error(
+            invalid_args("value", command, "command set_title missing required key value")));
         return true;
     }
     if (!value->is_string()) {

@@ -10,7 +10,7 @@
 namespace kestrane {
 
 class WindowService : public Service {
-public:
+  public:
     // Sets the title of the window with that label; false when there is no such window.
     using TitleSetter = std::function<bool(std::string_view label, const std::string& title)>;
 
@@ -19,7 +19,7 @@ public:
     std::string_view name() const override { return "window"; }
     bool handle(const std::string& command, PageCall call, Reply reply) override;
 
-private:
+  private:
     TitleSetter set_title_;
 };
 

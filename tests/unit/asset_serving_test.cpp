@@ -1,3 +1,5 @@
+#include "framework/asset_serving.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
@@ -5,19 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "framework/asset_serving.hpp"
 #include "framework/asset_table.hpp"
 
 namespace kestrane {
 namespace {
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 const std::string kPage = "<!doctype html><html><body><div id=\"root\"></div></body></html>";
 
 // A small stand-in for the embedded table.
 class ServingTest : public ::testing::Test {
-protected:
+  protected:
     std::map<std::string, std::string> files = {
         {"/index.html", kPage},
         {"/assets/index-AbCd1234.js", "console.log(1)"},
@@ -33,7 +36,8 @@ protected:
     AssetLookup lookup = [this](std::string_view key) -> std::optional<std::vector<std::uint8_t>> {
         asked.emplace_back(key);
         auto it = files.find(std::string(key));
-        if (it == files.end()) return std::nullopt;
+        if (it == files.end())
+            return std::nullopt;
         return bytes(it->second);
     };
 };
@@ -53,11 +57,11 @@ TEST_F(ServingTest, ServesKeysAndFallbacks) {
         {"/help/images/app-layout.svg", "/help/images/app-layout.svg", "image/svg+xml"},
         {"/fonts/NotoSansSC-Regular.ttf", "/fonts/NotoSansSC-Regular.ttf", "application/font-sfnt"},
         {"/assets/geist-latin.woff2", "/assets/geist-latin.woff2", "application/font-woff"},
-        {"/guide", "/guide.html", "text/html"},     // the ".html" fallback
-        {"/docs/", "/docs/index.html", "text/html"},  // trailing slash, then "/index.html"
+        {"/guide", "/guide.html", "text/html"},             // the ".html" fallback
+        {"/docs/", "/docs/index.html", "text/html"},        // trailing slash, then "/index.html"
         {"/a%20b/%C3%BC.txt", "/a b/ü.txt", "text/plain"},  // percent-decoded
         {"/assets%2Findex-AbCd1234.js", "/assets/index-AbCd1234.js", "text/javascript"},
-        {"/help/", "/index.html", "text/html"},   // a folder of stored files: the page
+        {"/help/", "/index.html", "text/html"},      // a folder of stored files: the page
         {"/chains/42", "/index.html", "text/html"},  // an application route: the page
         {"//assets//index-AbCd1234.css", "/assets/index-AbCd1234.css", "text/css"},
     };
@@ -72,8 +76,8 @@ TEST_F(ServingTest, ServesKeysAndFallbacks) {
 
 TEST_F(ServingTest, FolderRequestTriesEachFallbackInOrder) {
     serve_asset(lookup, "/help/");
-    EXPECT_EQ(asked, (std::vector<std::string>{"/help", "/help.html", "/help/index.html",
-                                               "/index.html"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"/help", "/help.html", "/help/index.html", "/index.html"}));
 }
 
 TEST_F(ServingTest, MissingFilesGetThePageTypedByItsBytesAndTheRequestedPath) {
@@ -82,7 +86,7 @@ TEST_F(ServingTest, MissingFilesGetThePageTypedByItsBytesAndTheRequestedPath) {
         const char* mime;
     };
     const Case cases[] = {
-        {"/assets/missing-12345678.js", "text/html"},   // the page's bytes say HTML
+        {"/assets/missing-12345678.js", "text/html"},  // the page's bytes say HTML
         {"/assets/missing-12345678.css", "text/html"},
         {"/help/images/missing.svg", "image/svg+xml"},  // ".svg" never looks at the bytes
     };
@@ -109,17 +113,6 @@ TEST_F(ServingTest, HtmlIsServedAsValidUtf8) {
               "<p>caf\xC3\xA9 \xEF\xBF\xBD</p>");
 }
 
-TEST(PercentDecode, DecodesAndReplacesInvalidUtf8) {
-    EXPECT_EQ(percent_decode("a%20b"), "a b");
-    EXPECT_EQ(percent_decode("%2F%2f"), "//");
-    EXPECT_EQ(percent_decode("100%"), "100%");        // an incomplete escape stays
-    EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
-    EXPECT_EQ(percent_decode("%E4%B8%AD"), "中");
-    EXPECT_EQ(percent_decode("%FF"), "\xEF\xBF\xBD");  // not UTF-8
-    EXPECT_EQ(percent_decode("%E4%B8"), "\xEF\xBF\xBD");  // truncated sequence: one replacement
-    EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-}
-
 TEST(MimeType, SignatureFirstThenExtension) {
     const std::vector<std::uint8_t> png = bytes("\x89PNG\r\n\x1A\n....");
     const std::vector<std::uint8_t> text = bytes("plain words");
@@ -134,13 +127,13 @@ TEST(MimeType, SignatureFirstThenExtension) {
         {"a.mjs", text, "text/javascript"},
         {"a.css", text, "text/css"},
         {"a.json", text, "application/json"},
-        {"a.svg", png, "image/svg+xml"},        // .svg never looks at the bytes
-        {"logo.js", png, "image/png"},          // the signature decides before the extension
+        {"a.svg", png, "image/svg+xml"},  // .svg never looks at the bytes
+        {"logo.js", png, "image/png"},    // the signature decides before the extension
         {"a.PNG", text, "image/png"},
         {"a.woff", bytes("wOFF...."), "application/font-woff"},
         {"a.otf", bytes("OTTO...."), "application/font-sfnt"},
-        {"a.unknown", text, "text/html"},       // an extension the table does not know
-        {"README", text, "text/html"},          // no extension: the whole path, unknown
+        {"a.unknown", text, "text/html"},  // an extension the table does not know
+        {"README", text, "text/html"},     // no extension: the whole path, unknown
         {"a.pdf", bytes("%PDF-1.7"), "application/pdf"},
         {"a.js", bytes("<!doctype html><html></html>"), "text/html"},  // markup by its opening tag
         {"a.js", bytes("\r\n\t <HTML lang=\"en\">"), "text/html"},
@@ -206,7 +199,8 @@ TEST(EmbeddedAssetTable, HoldsThePageSortedAndDecodable) {
     ASSERT_TRUE(table.get("/index.html"));
     auto entries = table.list();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) EXPECT_LT(entries[i - 1].first, entries[i].first);
+        if (i > 0)
+            EXPECT_LT(entries[i - 1].first, entries[i].first);
         EXPECT_TRUE(entries[i].first.starts_with("/"));
         EXPECT_TRUE(table.get(entries[i].first)) << entries[i].first;
     }

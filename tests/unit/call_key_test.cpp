@@ -1,8 +1,8 @@
+#include "framework/call_key.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "framework/call_key.hpp"
 
 namespace kestrane {
 namespace {

@@ -1,19 +1,27 @@
 #include "services/fs_service.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "permissions/permission_set.hpp"
 #include "service_call.hpp"
+#include "services/file_access.hpp"
 #include "services/fs_scope.hpp"
+#include "services/temporary_file.hpp"
 
 namespace kestrane {
 namespace {
@@ -204,33 +212,6 @@ TEST_F(FsFixture, ScopeTakesTheHomeFolderNameLiterally) {
     EXPECT_TRUE(linked->allows((home / "f.json").string()));
     EXPECT_FALSE(linked->allows((outside / "f.json").string()));
     EXPECT_FALSE(FsScope::from_permissions(*r.set, "")->allows((home / "f.json").string()));
-}
-
-TEST(GlobMatch, FollowsPathAndUrlRules) {
-    struct Case {
-        const char* pattern;
-        const char* text;
-        char separator;
-        bool match;
-    };
-    const Case cases[] = {
-        {"/h/**", "/h/a/b/c", '/', true},
-        {"/h/**", "/h", '/', false},
-        {"/h/*", "/h/a/b", '/', false},
-        {"/h/*", "/h/a", '/', true},
-        {"/h/?", "/h/a", '/', true},
-        {"/h/[ab]", "/h/b", '/', true},
-        {"/h/[!ab]", "/h/b", '/', false},
-        {"/h/\\*", "/h/*", '/', true},
-        {"/h/\\*", "/h/x", '/', false},
-        {"**", "/anything/at/all", '/', true},
-        {"https://*", "https://a.b/c?d", '\0', true},
-        {"https://*", "http://a.b", '\0', false},
-        {"mailto:*", "mailto:", '\0', true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(glob_match(c.pattern, c.text, c.separator), c.match)
-            << c.pattern << " " << c.text;
 }
 
 TEST_F(FsFixture, ReadsTheFileBytesUnchanged) {
@@ -433,6 +414,175 @@ TEST_F(FsFixture, AnswersOnlyTheCommandsThePageSends) {
         EXPECT_FALSE(service->handle(command, PageCall{}, [](CallResult) {
             ADD_FAILURE() << "replied";
         })) << command;
+}
+
+// A thread swaps home/dir (a real folder) with home/swap (a link to the outside folder) as
+// fast as it can while the page reads and writes through home/dir: no call may reach outside.
+TEST_F(FsFixture, AFolderSwappedForALinkNeverLeadsOutOfHome) {
+    stdfs::create_directories(home / "dir");
+    write_plain(home / "dir" / "f.json", "inside");
+    write_plain(outside / "f.json", "outside");
+    stdfs::create_directory_symlink(outside, home / "swap");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, (home / "dir").c_str(), AT_FDCWD, (home / "swap").c_str(),
+                        RENAME_EXCHANGE);
+        }
+    });
+    int escapes = 0, inside = 0, refused = 0;
+    for (bool openat2 : {true, false}) {
+        set_openat2_allowed(openat2);
+        for (int i = 0; i < 1500; ++i) {
+            const CallResult r = read_text_file(*scope, (home / "dir" / "f.json").string());
+            if (const auto* bytes = std::get_if<Bytes>(&r)) {
+                (*bytes == bytes_of("outside") ? escapes : inside)++;
+            } else {
+                refused++;
+            }
+        }
+        for (int i = 0; i < 150; ++i) {
+            PageCall c;
+            c.body_kind = PageCall::BodyKind::raw;
+            c.raw = bytes_of("w");
+            c.headers = {{"path", uri_component((home / "dir").string() + "/w" + std::to_string(i) +
+                                                ".json")}};
+            (void)write_file(*scope, c);
+        }
+    }
+    stop = true;
+    swapper.join();
+    set_openat2_allowed(true);
+    EXPECT_EQ(escapes, 0) << inside << " reads inside, " << refused << " refused";
+    EXPECT_EQ(names_in(outside), (std::vector<std::string>{"f.json"}));
+    EXPECT_EQ(read_all(outside / "f.json"), "outside");
+}
+
+TEST_F(FsFixture, TheWalkToAFileFollowsNoLink) {
+    stdfs::create_directory_symlink(outside, home / "out");
+    stdfs::create_directory_symlink(home / "sub", home / "in");
+    for (bool openat2 : {true, false}) {
+        set_openat2_allowed(openat2);
+        for (const stdfs::path& via : {home / "out" / "f", home / "in" / "f"}) {
+            errno = 0;
+            EXPECT_FALSE(locate_file(home.string(), via.string()).folder.valid()) << via;
+            EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << via << " " << errno;
+        }
+        EXPECT_TRUE(locate_file(home.string(), (home / "sub" / "f").string()).folder.valid());
+        EXPECT_TRUE(locate_file("/", (outside / "f").string()).folder.valid());
+        EXPECT_FALSE(locate_file(home.string(), (outside / "f").string()).folder.valid());
+    }
+    set_openat2_allowed(true);
+}
+
+TEST_F(FsFixture, OnlyRegularFilesAreReadOrWritten) {
+    ASSERT_EQ(::mkfifo((home / "pipe").c_str(), 0600), 0);
+    const std::string pipe = (home / "pipe").string();
+    const std::string not_regular = " with error: not a regular file";
+    // Answered at once, not when a writer turns up (call_service gives up after 10 s).
+    EXPECT_EQ(error_of(read(pipe)), "failed to open file at path: " + pipe + not_regular);
+    EXPECT_EQ(error_of(write(pipe, "x")), "failed to open file at path: " + pipe + not_regular);
+    EXPECT_EQ(error_of(write(pipe, "x", "write_text_file", R"({"append": true})")),
+              "failed to open file at path: " + pipe + not_regular);
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        scope->allow_chosen(device);  // as if picked in a dialog
+        EXPECT_EQ(error_of(read(device)),
+                  "failed to open file at path: " + std::string(device) + not_regular);
+        EXPECT_EQ(error_of(write(device, "x")),
+                  "failed to open file at path: " + std::string(device) + not_regular);
+    }
+}
+
+TEST_F(FsFixture, ARequestedModeKeepsOnlyThePermissionBits) {
+    const mode_t old_mask = ::umask(022);
+    const std::string target = (home / "tool.sh").string();
+    EXPECT_TRUE(is_null_ok(write(target, "#!/bin/sh\n", "write_text_file", R"({"mode": 2541})")));
+    EXPECT_EQ(stdfs::status(target).permissions(), static_cast<stdfs::perms>(0755));  // 04755 asked
+    const std::string appended = (home / "log.sh").string();
+    EXPECT_TRUE(is_null_ok(write(appended, "x", "write_text_file",
+                                 R"({"mode": 3583, "append": true})")));  // 06777 asked
+    EXPECT_EQ(stdfs::status(appended).permissions(), static_cast<stdfs::perms>(0755));
+    ::umask(old_mask);
+
+    // An existing file's set-id bits are not carried over to its new content either.
+    ::chmod(target.c_str(), 04755);
+    EXPECT_TRUE(is_null_ok(write(target, "#!/bin/sh\necho\n")));
+    EXPECT_EQ(stdfs::status(target).permissions(), static_cast<stdfs::perms>(0755));
+}
+
+std::vector<std::string> temporaries_in(const stdfs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : stdfs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(".tmp"))
+            out.push_back(name);
+    }
+    return out;
+}
+
+// A child process saves an 8 MiB file over and over and is killed in the middle: the target
+// is whole (one version or the other) and no temporary file is left, or the next write removes
+// the one that was.
+TEST_F(FsFixture, AKilledWriteLeavesNoTemporaryFile) {
+    const stdfs::path target = home / "big.kestrane.json";
+    const std::size_t size = 8u << 20;
+    for (bool anonymous : {true, false}) {
+        set_anonymous_temporaries_allowed(anonymous);
+        for (int round = 0; round < 3; ++round) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(ready[0]);
+                for (int i = 0;; ++i) {
+                    PageCall c;
+                    c.body_kind = PageCall::BodyKind::raw;
+                    c.raw.assign(size, static_cast<std::uint8_t>('a' + i % 2));
+                    c.headers = {{"path", uri_component(target.string())}};
+                    if (i == 0)
+                        (void)!::write(ready[1], "r", 1);
+                    (void)write_file(*scope, c);
+                }
+            }
+            ::close(ready[1]);
+            char byte;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ::close(ready[0]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+
+            if (anonymous)
+                EXPECT_EQ(temporaries_in(home), std::vector<std::string>{});
+            if (stdfs::exists(target)) {
+                const std::string content = read_all(target);
+                if (content != "small") {  // the previous round's, when no save finished
+                    ASSERT_EQ(content.size(), size);
+                    EXPECT_EQ(content.find_first_not_of(content.front()), std::string::npos);
+                }
+            }
+            EXPECT_TRUE(is_null_ok(write(target.string(), "small")));
+            EXPECT_EQ(temporaries_in(home), std::vector<std::string>{});
+        }
+    }
+    set_anonymous_temporaries_allowed(true);
+}
+
+TEST_F(FsFixture, TheNextWriteRemovesOnlyUnheldTemporariesOfItsTarget) {
+    set_anonymous_temporaries_allowed(false);
+    const std::string stale = ".p.json.0123456789abcdef.tmp";
+    const std::string held = ".p.json.fedcba9876543210.tmp";
+    const std::string other = ".q.json.0123456789abcdef.tmp";
+    for (const std::string& name : {stale, held, other}) write_plain(home / name, "left");
+    const int held_fd = ::open((home / held).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held_fd, LOCK_EX), 0);  // a write still in progress
+    EXPECT_TRUE(is_null_ok(write((home / "p.json").string(), "saved")));
+    ::close(held_fd);
+    set_anonymous_temporaries_allowed(true);
+    EXPECT_EQ(read_all(home / "p.json"), "saved");
+    EXPECT_EQ(names_in(home), (std::vector<std::string>{held, other, "p.json", "sub"}));
 }
 
 }  // namespace

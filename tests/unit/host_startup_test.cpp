@@ -36,7 +36,9 @@ TEST(HandleInvoke, RunsTheHostCommandOffTheCallingThread) {
     PageCall call;
     call.command = "http_get_json";  // no url: answered by the argument check, no network
     std::promise<std::pair<CallResult, std::thread::id>> answered;
-    Reply reply = [&](CallResult r) { answered.set_value({std::move(r), std::this_thread::get_id()}); };
+    Reply reply = [&](CallResult r) {
+        answered.set_value({std::move(r), std::this_thread::get_id()});
+    };
     ASSERT_TRUE(handle_invoke(call, reply));
     auto future = answered.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -50,13 +52,14 @@ TEST(HandleInvoke, RunsTheHostCommandOffTheCallingThread) {
 
 // A service that is only a name.
 class NamedService : public Service {
-public:
-    NamedService(std::string name, std::string script) : name_(std::move(name)), script_(std::move(script)) {}
+  public:
+    NamedService(std::string name, std::string script)
+        : name_(std::move(name)), script_(std::move(script)) {}
     std::string_view name() const override { return name_; }
     std::string page_script() const override { return script_; }
     bool handle(const std::string&, PageCall, Reply) override { return false; }
 
-private:
+  private:
     std::string name_, script_;
 };
 
@@ -137,10 +140,10 @@ TEST(AppConfig, EmbeddedRecordDescribesTheMainWindow) {
     EXPECT_EQ(config.version, "0.1.0");
     EXPECT_FALSE(config.csp);
     EXPECT_EQ(config.dev_url.port, 5173);
-    EXPECT_EQ(config.installer_icons,
-              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                        "icons/128x128@2x.png", "icons/icon.icns",
-                                        "icons/icon.ico"}));
+    EXPECT_EQ(
+        config.installer_icons,
+        (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                  "icons/icon.icns", "icons/icon.ico"}));
     ASSERT_EQ(config.windows.size(), 1u);
     const WindowConfig& w = config.windows.front();
     EXPECT_EQ(w.label, "main");
@@ -221,7 +224,8 @@ TEST(AppContext, BuildsFromTheEmbeddedData) {
 TEST(WindowService, SetsTheTitleOfTheNamedWindow) {
     std::vector<std::pair<std::string, std::string>> titles;
     WindowService service([&](std::string_view label, const std::string& title) {
-        if (label != "main") return false;
+        if (label != "main")
+            return false;
         titles.emplace_back(label, title);
         return true;
     });
@@ -229,7 +233,8 @@ TEST(WindowService, SetsTheTitleOfTheNamedWindow) {
         PageCall c;
         c.args = std::move(args);
         std::optional<CallResult> result;
-        bool taken = service.handle(command, std::move(c), [&](CallResult r) { result = std::move(r); });
+        bool taken =
+            service.handle(command, std::move(c), [&](CallResult r) { result = std::move(r); });
         return std::make_pair(taken, result);
     };
     auto [taken, result] = call("set_title", {{"label", "main"}, {"value", "Kestrane 计算"}});
@@ -239,7 +244,8 @@ TEST(WindowService, SetsTheTitleOfTheNamedWindow) {
 
     auto missing = call("set_title", {{"label", "main"}}).second;
     ASSERT_TRUE(missing && std::holds_alternative<CallError>(*missing));
-    EXPECT_NE(std::get<CallError>(*missing).text.find("missing required key value"), std::string::npos);
+    EXPECT_NE(std::get<CallError>(*missing).text.find("missing required key value"),
+              std::string::npos);
     auto other = call("set_title", {{"label", "other"}, {"value", "x"}}).second;
     ASSERT_TRUE(other && std::holds_alternative<CallError>(*other));
     EXPECT_FALSE(call("title", nlohmann::json::object()).first);  // not answered here
@@ -284,7 +290,8 @@ TEST(DialogOptions, AppendsTheFirstExtensionToATypedNameWithoutOne) {
 
 TEST(DialogOptions, FilterGlobsIgnoreLetterCase) {
     EXPECT_EQ(extension_glob("pdf"), "*.[pP][dD][fF]");
-    EXPECT_EQ(extension_glob("kestrane.json"), "*.[kK][eE][sS][tT][rR][aA][nN][eE].[jJ][sS][oO][nN]");
+    EXPECT_EQ(extension_glob("kestrane.json"),
+              "*.[kK][eE][sS][tT][rR][aA][nN][eE].[jJ][sS][oO][nN]");
     EXPECT_EQ(extension_glob("a*"), "*.[aA][*]");
 }
 

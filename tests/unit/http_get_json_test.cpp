@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@
 
 #include "http/ca_bundle.hpp"
 #include "http/proxy_settings.hpp"
+#include "lib.hpp"
 
 namespace kestrane {
 namespace {
@@ -450,7 +452,8 @@ TEST_F(HttpGetJsonNetwork, FollowsTenRedirectsAndRefusesTheEleventh) {
                                   "Location: " + target.url("/y") + "\r\n"));
             return;
         }
-        if (!path.starts_with("/r/")) return;
+        if (!path.starts_with("/r/"))
+            return;
         const int n = std::atoi(path.c_str() + 3);  // "/r/<n>"
         if (n == 0) {
             send_all(fd, response("200 OK", "[0]"));
@@ -557,6 +560,61 @@ TEST_F(HttpGetJsonNetwork, ReportsConnectionFailures) {
         EXPECT_TRUE(handshake_started);
     }
     SSL_CTX_free(tls);
+}
+
+// Twenty calls to a server that takes the connections and never answers, then one to a
+// server that answers at once: the quick one comes back while all twenty still wait.
+TEST_F(HttpGetJsonNetwork, NoCallWaitsForAnother) {
+    const int stalled_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(stalled_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(stalled_fd, 64), 0);  // connections wait in the backlog, never accepted
+    ASSERT_EQ(::getsockname(stalled_fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string stalled_url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow";
+
+    LoopbackServer quick(
+        [](int fd, const std::string&) { send_all(fd, response("200 OK", R"({"quick":true})")); });
+
+    // Shared with the replies, which may outlive a failed test.
+    struct Answers {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int stalled = 0;
+        std::optional<CallResult> quick;
+    };
+    auto answers = std::make_shared<Answers>();
+    auto dispatch = [](const std::string& url, Reply reply) {
+        PageCall call = call_with({{"url", url}});
+        EXPECT_TRUE(handle_invoke(call, reply));  // as the page's call reaches the host
+    };
+    for (int i = 0; i < 20; ++i) {
+        dispatch(stalled_url, [answers](CallResult) {
+            std::lock_guard lock(answers->mutex);
+            ++answers->stalled;
+            answers->changed.notify_all();
+        });
+    }
+    dispatch(quick.url("/"), [answers](CallResult r) {
+        std::lock_guard lock(answers->mutex);
+        answers->quick = std::move(r);
+        answers->changed.notify_all();
+    });
+    {
+        std::unique_lock lock(answers->mutex);
+        ASSERT_TRUE(
+            answers->changed.wait_for(lock, 20s, [&] { return answers->quick.has_value(); }));
+        EXPECT_EQ(answers->stalled, 0);
+        EXPECT_EQ(value_of(*answers->quick), json({{"quick", true}})) << error_of(*answers->quick);
+    }
+    // Closing the listener resets the waiting connections: the twenty end with an error.
+    ::close(stalled_fd);
+    std::unique_lock lock(answers->mutex);
+    EXPECT_TRUE(answers->changed.wait_for(lock, 25s, [&] { return answers->stalled == 20; }))
+        << answers->stalled;
 }
 
 TEST(EmbeddedRoots, AreOneReadablePemBundle) {

@@ -1,11 +1,14 @@
-#include <gtest/gtest.h>
+#include "framework/ipc_transport.hpp"
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "framework/ipc_transport.hpp"
 #include "permissions/permission_set.hpp"
 
 namespace kestrane {
@@ -25,7 +28,9 @@ IpcRequest page_request(std::string command_path, std::string body = "{}") {
     return r;
 }
 
-std::string text_of(const IpcAnswer& a) { return {a.body.begin(), a.body.end()}; }
+std::string text_of(const IpcAnswer& a) {
+    return {a.body.begin(), a.body.end()};
+}
 
 IpcAnswer refusal(const std::variant<PageCall, IpcAnswer>& parsed) {
     EXPECT_TRUE(std::holds_alternative<IpcAnswer>(parsed));
@@ -41,7 +46,7 @@ TEST(IpcParse, ReadsCommandBodyAndHeaders) {
     EXPECT_EQ(call.command, "plugin:window|set_title");
     EXPECT_EQ(call.body_kind, PageCall::BodyKind::json);
     EXPECT_EQ(call.args["value"], "T");
-    EXPECT_EQ(call.headers.at("x-extra"), "1");  // names in lower case
+    EXPECT_EQ(call.headers.at("x-extra"), "1");              // names in lower case
     EXPECT_EQ(call.headers.count("kestrane-call-key"), 0u);  // the key goes no further
     EXPECT_EQ(call.window_label, "main");
     EXPECT_EQ(call.origin, "kestrane://localhost");
@@ -77,8 +82,9 @@ TEST(IpcParse, Refusals) {
     const Case cases[] = {
         {"no key", [](IpcRequest& r) { r.headers.erase("Kestrane-Call-Key"); }, 403,
          "refused: the call carries no call key"},
-        {"wrong key", [](IpcRequest& r) { r.headers["Kestrane-Call-Key"] = "0123456789abcdefghiJ"; },
-         403, "refused: wrong call key"},
+        {"wrong key",
+         [](IpcRequest& r) { r.headers["Kestrane-Call-Key"] = "0123456789abcdefghiJ"; }, 403,
+         "refused: wrong call key"},
         {"key of another length", [](IpcRequest& r) { r.headers["Kestrane-Call-Key"] = "x"; }, 403,
          "refused: wrong call key"},
         {"foreign origin", [](IpcRequest& r) { r.headers["Origin"] = "https://evil.example"; }, 403,
@@ -114,6 +120,76 @@ TEST(IpcParse, Refusals) {
     }
 }
 
+long peak_rss_kib() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A body of `size` zero bytes that is produced as it is read; counts what was taken.
+struct EndlessBody {
+    std::size_t size;
+    std::size_t taken = 0;
+    std::ptrdiff_t operator()(std::uint8_t* buffer, std::size_t n) {
+        n = std::min(n, size - taken);
+        std::fill_n(buffer, n, 0);
+        taken += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+};
+
+TEST(IpcReceive, RefusesByTheHeadersBeforeReadingTheBody) {
+    const std::size_t huge = std::size_t{256} << 20;
+    const long before = peak_rss_kib();
+    for (const char* header : {"Kestrane-Call-Key", "Origin"}) {
+        auto r = page_request("plugin%3Afs%7Cwrite_file", "");
+        if (std::string(header) == "Origin") {
+            r.headers["Origin"] = "https://evil.example";
+        } else {
+            r.headers.erase(header);
+        }
+        EndlessBody body{huge};
+        const IpcAnswer answer = refusal(receive_ipc_request(
+            r, [&](std::uint8_t* b, std::size_t n) { return body(b, n); }, kKey));
+        EXPECT_EQ(answer.status, 403) << header;
+        EXPECT_EQ(body.taken, 0u) << header;  // not one byte of the body was read
+    }
+    EXPECT_LT(peak_rss_kib() - before, 16 * 1024);  // KiB: the 256 MiB never reached memory
+}
+
+TEST(IpcReceive, CapsTheBodyOfAKeyedCall) {
+    const std::string too_large = "refused: the call's body is larger than 64 MiB";
+    auto r = page_request("plugin%3Afs%7Cwrite_file", "");
+    r.headers["Content-Type"] = "application/octet-stream";
+
+    // Announced by its length: refused before reading.
+    auto announced = r;
+    announced.headers["Content-Length"] = std::to_string(kMaxCallBody + 1);
+    EndlessBody unread{kMaxCallBody + 1};
+    const IpcAnswer early = refusal(receive_ipc_request(
+        announced, [&](std::uint8_t* b, std::size_t n) { return unread(b, n); }, kKey));
+    EXPECT_EQ(early.status, 413);
+    EXPECT_EQ(text_of(early), too_large);
+    EXPECT_EQ(unread.taken, 0u);
+
+    // Unannounced: reading stops at the cap.
+    const long before = peak_rss_kib();
+    EndlessBody endless{std::size_t{256} << 20};
+    const IpcAnswer late = refusal(receive_ipc_request(
+        r, [&](std::uint8_t* b, std::size_t n) { return endless(b, n); }, kKey));
+    EXPECT_EQ(late.status, 413);
+    EXPECT_EQ(text_of(late), too_large);
+    EXPECT_LE(endless.taken, kMaxCallBody + 64 * 1024);
+    EXPECT_LT(peak_rss_kib() - before, 80 * 1024);
+
+    // At the cap, the body is the call's.
+    EndlessBody fits{kMaxCallBody};
+    auto taken = receive_ipc_request(
+        r, [&](std::uint8_t* b, std::size_t n) { return fits(b, n); }, kKey);
+    ASSERT_TRUE(std::holds_alternative<PageCall>(taken));
+    EXPECT_EQ(std::get<PageCall>(taken).raw.size(), kMaxCallBody);
+}
+
 TEST(IpcParse, LocalDocumentWithoutOriginHeaderIsAccepted) {
     auto r = page_request("http_get_json");
     r.headers.erase("Origin");
@@ -130,7 +206,8 @@ TEST(IpcPreflight, AnswersTheLocalOriginOnly) {
     EXPECT_EQ(answer->status, 204);
     auto has = [&](const char* name, const char* value) {
         for (const auto& [n, v] : answer->headers) {
-            if (n == name && v == value) return true;
+            if (n == name && v == value)
+                return true;
         }
         return false;
     };
@@ -168,23 +245,24 @@ TEST(IpcAnswerFor, MapsResultsToResponses) {
 
 // A service that records what reached it.
 class RecordingService : public Service {
-public:
+  public:
     explicit RecordingService(std::string name) : name_(std::move(name)) {}
     std::string_view name() const override { return name_; }
     bool handle(const std::string& command, PageCall call, Reply reply) override {
         commands.push_back(command);
-        if (command != "message") return false;
+        if (command != "message")
+            return false;
         reply(call_ok(call.args));
         return true;
     }
     std::vector<std::string> commands;
 
-private:
+  private:
     std::string name_;
 };
 
 class RouteTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto built = build_permission_set();
         ASSERT_TRUE(built.set) << built.error;
@@ -194,7 +272,8 @@ protected:
             return name == "dialog" ? &dialog : nullptr;
         };
         router.dispatcher = [this](PageCall& call, Reply& reply) {
-            if (call.command != "http_get_json") return false;
+            if (call.command != "http_get_json")
+                return false;
             dispatched.push_back(call.command);
             reply(call_ok("dispatched"));
             return true;
