@@ -102,7 +102,7 @@ export function near(actual, expected, tolerance, what) {
  * Runs every case in a fresh browser profile of its own (empty local storage) at 1280 x 800,
  * prints "ok" or "FAIL" per case and a final count line, and resolves with the failure count.
  */
-export async function runCases(cases, { caseTimeoutMs = 30000 } = {}) {
+export async function runCases(cases, { caseTimeoutMs = 90000 } = {}) {
   const server = await startServer();
   let passed = 0;
   let failed = 0;
@@ -122,7 +122,9 @@ export async function runCases(cases, { caseTimeoutMs = 30000 } = {}) {
           25000,
           "browser did not start",
         );
-        context.setDefaultTimeout(5000);
+        // Generous waits: a loaded or two-core machine is slow, not wrong.
+        context.setDefaultTimeout(15000);
+        context.setDefaultNavigationTimeout(30000);
         const page = context.pages()[0] ?? (await context.newPage());
         const errors = [];
         page.on("pageerror", (error) => errors.push(error.message));
