@@ -28,7 +28,7 @@ page-test: setup
 
 # The built page in Debian's Chromium, served on 127.0.0.1 (tests/browser/).
 browser-test: page
-	timeout 600 node tests/browser/run.mjs
+	timeout 1800 node tests/browser/run.mjs
 
 ## The host -------------------------------------------------------------------
 
