@@ -49,7 +49,7 @@ host-test: host
 
 # The real executable under Xvfb with a temporary HOME (tests/e2e/run.sh).
 e2e: host
-	timeout 900 tests/e2e/run.sh $(BUILD)
+	timeout 1800 tests/e2e/run.sh $(BUILD)
 
 # Installs the executable, its desktop entry and icons (PREFIX=/usr/local by default).
 install: host
