@@ -373,6 +373,32 @@ describe("saving", () => {
     expect(stored.chains[0].chainRows[1].nominalDim).toBe(7);
   });
 
+  it("stays dirty when an older save finishes after a newer one and its file is remembered", async () => {
+    const store = loaded(null);
+    const saveDialog = deferred<string | null>();
+    const saveAsDialog = deferred<string | null>();
+    host.saveAnswer = saveDialog.promise;
+    const save = store.getState().saveProject();
+    await Promise.resolve();
+    store.getState().updateChainRow(store.getState().chainRows[1].id, { nominalDim: 7 });
+    host.saveAnswer = saveAsDialog.promise;
+    const saveAs = store.getState().saveProjectAs();
+    saveAsDialog.resolve("/home/u/edited.kestrane.json");
+    await saveAs;
+    expect(store.getState()).toMatchObject({
+      projectFilePath: "/home/u/edited.kestrane.json",
+      isDirty: false,
+    });
+    saveDialog.resolve("/home/u/older.kestrane.json");
+    await save;
+    const older = JSON.parse(host.text("/home/u/older.kestrane.json") ?? "") as Project;
+    expect(older.chains[0].chainRows[1].nominalDim).toBe(8.3);
+    expect(store.getState()).toMatchObject({
+      projectFilePath: "/home/u/older.kestrane.json",
+      isDirty: true,
+    });
+  });
+
   it("does not give the saved file's path to a project created while the save waited", async () => {
     const store = loaded(null);
     const dialog = deferred<string | null>();
@@ -526,6 +552,33 @@ describe("restore", () => {
     expect(project.projectName).toBe("Untitled Project");
     expect(typeof project.createdAt).toBe("string");
     expect(project.version).toBe(6);
+  });
+});
+
+describe("restore of members the program does not know", () => {
+  it("drops them, so a deeply nested one cannot make every later write fail", () => {
+    const base = createProject("Deep", true, "en-US");
+    const deep = "[".repeat(5000) + "]".repeat(5000);
+    const chain = JSON.stringify({ ...base.chains[0], extra: 1 });
+    const project = `{"projectName":"Deep","chains":[${chain.slice(0, -1)},"deep":${deep}}],"deep":${deep}}`;
+    storage.setItem(storageKey, `{"state":{"project":${project},"locale":"en-US"},"version":0}`);
+    const store = newStore();
+    expect(Object.keys(store.getState().project).sort()).toEqual([
+      "chains",
+      "createdAt",
+      "projectName",
+      "updatedAt",
+      "version",
+    ]);
+    expect(Object.keys(store.getState().project.chains[0]).sort()).toEqual([
+      "chainRows",
+      "header",
+      "id",
+      "specification",
+    ]);
+    store.getState().setProjectName("Deep 2");
+    expect(storage.getItem(storageKey)).not.toContain('deep"');
+    expect(entry().state.project).toMatchObject({ projectName: "Deep 2" });
   });
 });
 

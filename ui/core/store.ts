@@ -198,8 +198,10 @@ function storedProject(
 ): Project {
   const now = nowIso();
   const text = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
+  // Only the members the program knows are restored, as the project file reader does: an
+  // unknown member could hold anything (a structure too deep to write again, say), and what is
+  // restored must always be writable.
   return {
-    ...stored,
     version: typeof stored.version === "number" ? stored.version : projectFileVersion,
     projectName: text(stored.projectName, translate(locale, "common.unnamedProject")),
     createdAt: text(stored.createdAt, now),
@@ -372,8 +374,9 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
         set({ project: snapshot, projectFilePath: outcome.path, isDirty: false });
       } else {
         // Edited while the save waited: `project` already holds those edits (every edit commits
-        // the working copy); it keeps them and stays dirty, as the file does not hold them.
-        set({ projectFilePath: outcome.path });
+        // the working copy); it keeps them and is dirty, as the file does not hold them, also
+        // when a later save that held them has finished first and cleared the flag.
+        set({ projectFilePath: outcome.path, isDirty: true });
       }
       return outcome;
     };
