@@ -24,9 +24,12 @@ async function setBrowserLanguage(context, page, locale) {
   });
 }
 
+// Loads get more time than the default step limit: a busy machine must not fail a case.
+const loadTimeout = { timeout: 20000 };
+
 /** Opens the page with the given stored state (merged into the defaults by the store). */
 async function open(page, url, state) {
-  await page.goto(url);
+  await page.goto(url, loadTimeout);
   await page.evaluate(
     ([key, entry]) => {
       localStorage.clear();
@@ -34,13 +37,13 @@ async function open(page, url, state) {
     },
     [appKey, state ? JSON.stringify({ state, version: 0 }) : null],
   );
-  await page.reload();
-  await page.waitForSelector("[data-slot=main-layout]");
+  await page.reload(loadTimeout);
+  await page.waitForSelector("[data-slot=main-layout]", loadTimeout);
 }
 
 /** Waits for the lazily loaded help view, its formulas and fonts. */
 async function helpReady(page) {
-  await page.waitForSelector("[data-slot=markdown-article] h1");
+  await page.waitForSelector("[data-slot=markdown-article] h1", loadTimeout);
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
   await page.evaluate(
     () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
@@ -238,7 +241,14 @@ export const helpCases = [
         await helpReady(page);
         await expectArticle(page, locale === "zh-CN" ? zh : en, `${id} ${theme}`);
         const figure = page.locator("[data-slot=markdown-figure] img");
-        const loaded = await figure.evaluate((img) => img.complete && img.naturalWidth > 0);
+        const loaded = await figure.evaluate((img) =>
+          img.complete
+            ? img.naturalWidth > 0
+            : new Promise((done) => {
+                img.addEventListener("load", () => done(true));
+                img.addEventListener("error", () => done(false));
+              }),
+        );
         assert(loaded, `${id}: the figure did not load`);
         if (dir) {
           // Tall enough for the whole article, so that one picture shows all of it.
