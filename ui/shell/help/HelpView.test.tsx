@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore } from "../../core/store";
@@ -18,8 +18,10 @@ function systemLanguage(tag: string | undefined) {
   vi.spyOn(navigator, "language", "get").mockReturnValue(tag as string);
 }
 
-const topicButtons = () =>
-  within(screen.getByRole("navigation")).getAllByRole("button") as HTMLButtonElement[];
+// Plain selectors: role queries compute styles for every element, which is slow in jsdom.
+const topicButtons = () => [
+  ...document.querySelectorAll<HTMLButtonElement>("[data-slot=help-topic-list] button"),
+];
 const highlighted = () =>
   topicButtons()
     .filter((button) => button.dataset.active === "true")
@@ -69,9 +71,8 @@ describe("HelpView", () => {
     systemLanguage(undefined);
     render(<HelpView />);
     expect(highlighted()).toEqual(["user-guide"]);
-    await userEvent.click(
-      within(screen.getByRole("navigation")).getByRole("button", { name: /^Statistics and/ }),
-    );
+    const statistics = topicButtons().find((button) => button.dataset.topic === "statistics");
+    await userEvent.click(statistics!);
     expect(useAppStore.getState().activeHelpTopic).toBe("statistics");
     expect(highlighted()).toEqual(["statistics"]);
     expect(articleHeading()).toBe("Statistics and Process Capability");
