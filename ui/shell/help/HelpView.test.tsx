@@ -1,9 +1,16 @@
-import { render, screen, within } from "@testing-library/react";
+import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useAppStore } from "../../core/store";
 import { HelpView } from "./HelpView";
-import { MarkdownArticle } from "./MarkdownArticle";
+
+// The articles' own rendering is tested with MarkdownArticle; here only the choice of the text
+// matters, so the article shows its first line (the heading).
+vi.mock("./MarkdownArticle", () => ({
+  MarkdownArticle: ({ content }: { content: string }) => (
+    <article data-slot="markdown-article">{content.split("\n")[0].replace(/^# /, "")}</article>
+  ),
+}));
 
 const startState = useAppStore.getState();
 
@@ -11,13 +18,15 @@ function systemLanguage(tag: string | undefined) {
   vi.spyOn(navigator, "language", "get").mockReturnValue(tag as string);
 }
 
-const topicButtons = () =>
-  within(screen.getByRole("navigation")).getAllByRole("button") as HTMLButtonElement[];
+// Plain selectors: role queries compute styles for every element, which is slow in jsdom.
+const topicButtons = () => [
+  ...document.querySelectorAll<HTMLButtonElement>("[data-slot=help-topic-list] button"),
+];
 const highlighted = () =>
   topicButtons()
     .filter((button) => button.dataset.active === "true")
     .map((button) => button.dataset.topic);
-const articleHeading = () => screen.getByRole("heading", { level: 1 }).textContent;
+const articleHeading = () => document.querySelector("[data-slot=markdown-article]")?.textContent;
 
 beforeEach(() => {
   useAppStore.setState({ activeView: "help", activeHelpTopic: "user-guide", locale: "en-US" });
@@ -62,7 +71,8 @@ describe("HelpView", () => {
     systemLanguage(undefined);
     render(<HelpView />);
     expect(highlighted()).toEqual(["user-guide"]);
-    await userEvent.click(screen.getByRole("button", { name: /^Statistics and Process/ }));
+    const statistics = topicButtons().find((button) => button.dataset.topic === "statistics");
+    await userEvent.click(statistics!);
     expect(useAppStore.getState().activeHelpTopic).toBe("statistics");
     expect(highlighted()).toEqual(["statistics"]);
     expect(articleHeading()).toBe("Statistics and Process Capability");
@@ -71,46 +81,5 @@ describe("HelpView", () => {
         selector: "[data-slot=help-article] *",
       }),
     ).toBeInTheDocument();
-  });
-});
-
-describe("MarkdownArticle", () => {
-  it("draws figures with their alternative text as caption, and none without", () => {
-    const { container } = render(
-      <MarkdownArticle content={"![A caption](/help/images/a.svg)\n\n![](/help/images/b.svg)"} />,
-    );
-    const figures = container.querySelectorAll("figure");
-    expect(figures).toHaveLength(2);
-    expect(figures[0].querySelector("figcaption")?.textContent).toBe("A caption");
-    expect(figures[1].querySelector("figcaption")).toBeNull();
-    // A figure never sits inside a paragraph.
-    expect(container.querySelector("p figure")).toBeNull();
-  });
-
-  it("opens web links in a new window without a referrer, and keeps other links in place", () => {
-    render(<MarkdownArticle content={"[site](https://example.com) and [part](#part)"} />);
-    const site = screen.getByRole("link", { name: "site" });
-    expect(site).toHaveAttribute("target", "_blank");
-    expect(site).toHaveAttribute("rel", "noreferrer");
-    expect(screen.getByRole("link", { name: "part" })).not.toHaveAttribute("target");
-  });
-
-  it("puts tables in a box that scrolls sideways and typesets inline and display math", () => {
-    const { container } = render(
-      <MarkdownArticle
-        content={
-          "| a | b |\n|---|---|\n| $x^2$ | 2 |\n\n$$\n\\sum_i \\sigma_i^2\n$$\n\n`x` and\n\n```ts\nconst a = 1;\n```"
-        }
-      />,
-    );
-    const box = container.querySelector("[data-slot=markdown-table]");
-    expect(box).toHaveClass("overflow-x-auto");
-    expect(box?.querySelector("table td .katex")).not.toBeNull();
-    expect(container.querySelectorAll(".katex-display")).toHaveLength(1);
-    expect(container.querySelector("article")?.className).toContain(
-      "[&_.katex-display]:overflow-x-auto",
-    );
-    expect(container.querySelector("pre code.language-ts")?.textContent).toBe("const a = 1;\n");
-    expect(container.querySelector("p > code")?.textContent).toBe("x");
   });
 });
