@@ -12,6 +12,7 @@ import {
   fitRowGeometry,
   groupDiagramRows,
   layoutChainDiagram,
+  sameDiagramLayout,
   segmentBlock,
   segmentExtent,
   steppedZoom,
@@ -316,5 +317,31 @@ describe("viewer zoom", () => {
     expect(fitFactor({ width: 0, height: 300 }, 200)).toBe(1);
     expect(fitFactor({ width: 1040, height: 300 }, 200)).toBe(1.5);
     expect(fitFactor({ width: 260, height: 300 }, 200)).toBe(0.5);
+  });
+});
+
+describe("sameDiagramLayout", () => {
+  const rows = [linear("A", 10), fit("left", "hole-first"), linear("C", 5)];
+  const base = layoutOf(rows);
+
+  it("holds for a new layout after an edit that moves nothing", () => {
+    const edited = rows.map((row) => ({ ...row, dimTolerance: 0.3, description: "new" }));
+    expect(sameDiagramLayout(base, layoutOf(edited))).toBe(true);
+  });
+
+  it.each<[string, ChainRow[]]>([
+    ["a nominal", [linear("A", 11), rows[1], rows[2]]],
+    ["a part code", [linear("X", 10), rows[1], rows[2]]],
+    ["an alignment", [rows[0], { ...rows[1], shaftHoleAlign: "right" }, rows[2]]],
+    ["an order", [rows[0], { ...rows[1], shaftHoleOrder: "shaft-first" }, rows[2]]],
+    ["the row count", [rows[0], rows[1]]],
+  ])("fails when %s changes", (_name, changed) => {
+    expect(sameDiagramLayout(base, layoutOf(changed))).toBe(false);
+  });
+
+  it("fails when a limit changes", () => {
+    expect(
+      sameDiagramLayout(base, layoutOf(rows, { ...defaultSpecification, upperLimit: 2 })),
+    ).toBe(false);
   });
 });
