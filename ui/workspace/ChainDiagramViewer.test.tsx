@@ -27,7 +27,8 @@ const drawing = () => document.querySelector("svg[data-slot=chain-diagram]") as 
 
 afterEach(() => act(() => appActions.setLocale("en-US")));
 
-describe("ChainDiagramViewer", () => {
+// Rendering the whole view in jsdom is slow on a loaded machine; these cases wait longer.
+describe("ChainDiagramViewer", { timeout: 20000 }, () => {
   it("shows the placeholder while nothing is drawn", () => {
     renderViewer([normalizeChainRow({})]);
     expect(screen.getByText("Dimension Chain Diagram")).toBeInTheDocument();
