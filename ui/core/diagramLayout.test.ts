@@ -81,35 +81,21 @@ describe("layoutChainDiagram and segmentExtent", () => {
     },
   );
 
-  it("with D +3 after C leaves a 0.2 gap and ends at 18.1 (left, hole-first)", () => {
-    const layout = layoutOf([
-      linear("A", 10),
-      fit("left", "hole-first"),
-      linear("C", 5),
-      linear("D", 3),
-    ]);
-    expect(drawnSpans(layout).slice(2)).toEqual([
-      ["C", 9.9, 14.9],
-      ["D", 15.1, 18.1],
-    ]);
-    expect(layout.nominalTotalSigned).toBeCloseTo(18.1, 12);
-    expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
-  });
-
-  it("with D +3 after C and a right / shaft-first fit: Σ 17.9, the line ends at 18.1", () => {
-    const layout = layoutOf([
-      linear("A", 10),
-      fit("right", "shaft-first"),
-      linear("C", 5),
-      linear("D", 3),
-    ]);
-    expect(drawnSpans(layout).slice(2)).toEqual([
-      ["C", 9.9, 14.9],
-      ["D", 15.1, 18.1],
-    ]);
-    expect(layout.nominalTotalSigned).toBeCloseTo(17.9, 12);
-    expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
-  });
+  it.each<[ShaftHoleAlign, ShaftHoleOrder, number]>([
+    ["left", "hole-first", 18.1],
+    ["right", "shaft-first", 17.9],
+  ])(
+    "with D +3 after C and a %s / %s fit: a 0.2 gap, Σ %d, drawn end 18.1",
+    (align, order, sum) => {
+      const layout = layoutOf([linear("A", 10), fit(align, order), linear("C", 5), linear("D", 3)]);
+      expect(drawnSpans(layout).slice(2)).toEqual([
+        ["C", 9.9, 14.9],
+        ["D", 15.1, 18.1],
+      ]);
+      expect(layout.nominalTotalSigned).toBeCloseTo(sum, 12);
+      expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
+    },
+  );
 
   it("draws a fit's hole box over the hole's nominal around the hole centre", () => {
     const layout = layoutOf([linear("A", 10), fit("left", "hole-first")]);
