@@ -82,7 +82,9 @@ describe("renderChainDiagramSvg", () => {
   it("writes the seed chain as a well-formed document at its natural size", () => {
     const rows = seedChainRows();
     const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
-    const root = parseSvg(renderChainDiagramSvg(rows, defaultSpecification, analysis)!);
+    const text = renderChainDiagramSvg(rows, defaultSpecification, analysis)!;
+    expect(text.match(/xmlns=/g)).toHaveLength(1);
+    const root = parseSvg(text);
     // A, then B (negative) on a row of its own, then the fit: three drawing rows.
     expect(root.getAttribute("viewBox")).toBe(`0 0 520 ${88 + 28 * 3}`);
     expect(root.getAttribute("width")).toBe("520");
