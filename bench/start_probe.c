@@ -1,0 +1,247 @@
+/* Starts a program and times it from outside, without polling:
+ *
+ *   start_probe [--title TEXT] [--hold SECONDS] [--timeout SECONDS] -- program [args…]
+ *
+ * Before the program is started the probe selects SubstructureNotify on the root window, so it
+ * hears of every top-level window the program creates, and PropertyChange on each of them; it
+ * then blocks in poll() on the X connection until a window's name (WM_NAME or _NET_WM_NAME)
+ * becomes TEXT. The milliseconds from just before exec to that event are the start-to-title
+ * time. With --hold the probe then waits until SECONDS after the start and sums the
+ * proportional set size (/proc/<pid>/smaps_rollup) over the program and all of its descendants,
+ * split into the host itself, WebKit's network process, its web processes and anything else.
+ * Finally the program and every descendant still there are ended.
+ *
+ * One line on standard output:
+ *   paint_ms=<ms|timeout> pss_host=<KiB> pss_network=<KiB> pss_web=<KiB> pss_other=<KiB>
+ *   pss_total=<KiB> processes=<n>
+ */
+#define _GNU_SOURCE
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static Atom net_wm_name, utf8_string;
+
+/* Non-zero when the window's name is `title`; X errors (a window gone meanwhile) count as no. */
+static int name_is(Display* display, Window window, const char* title) {
+    int found = 0;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8_string, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        found = strcmp((const char*)data, title) == 0;
+        XFree(data);
+        if (found) return 1;
+    }
+    XTextProperty text;
+    if (XGetWMName(display, window, &text) && text.value) {
+        found = text.nitems == strlen(title) && memcmp(text.value, title, text.nitems) == 0;
+        XFree(text.value);
+    }
+    return found;
+}
+
+static int ignore_errors(Display* display, XErrorEvent* event) {
+    (void)display;
+    (void)event;
+    return 0;
+}
+
+/* --- the process tree -------------------------------------------------------------------- */
+
+#define MAX_PROCS 4096
+static int tree[MAX_PROCS];
+static int tree_size;
+
+static int parent_of(int pid) {
+    char path[64], text[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* file = fopen(path, "r");
+    if (!file) return -1;
+    size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[n] = 0;
+    char* end = strrchr(text, ')'); /* the command name may hold blanks and brackets */
+    int ppid = -1;
+    if (end) sscanf(end + 1, " %*c %d", &ppid);
+    return ppid;
+}
+
+/* Collects `root` and all of its descendants (any depth) into `tree`. */
+static void collect_tree(int root) {
+    tree_size = 0;
+    tree[tree_size++] = root;
+    for (int grew = 1; grew;) {
+        grew = 0;
+        DIR* proc = opendir("/proc");
+        if (!proc) return;
+        for (struct dirent* entry; (entry = readdir(proc));) {
+            int pid = atoi(entry->d_name);
+            if (pid <= 0) continue;
+            int known = 0;
+            for (int i = 0; i < tree_size && !known; i++) known = tree[i] == pid;
+            if (known) continue;
+            int ppid = parent_of(pid);
+            for (int i = 0; i < tree_size; i++) {
+                if (tree[i] == ppid && tree_size < MAX_PROCS) {
+                    tree[tree_size++] = pid;
+                    grew = 1;
+                    break;
+                }
+            }
+        }
+        closedir(proc);
+    }
+}
+
+static long pss_of(int pid) {
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/smaps_rollup", pid);
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    long kib = 0;
+    while (fgets(line, sizeof line, file)) {
+        if (sscanf(line, "Pss: %ld kB", &kib) == 1) break;
+    }
+    fclose(file);
+    return kib;
+}
+
+static void comm_of(int pid, char* out, size_t size) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/comm", pid);
+    out[0] = 0;
+    FILE* file = fopen(path, "r");
+    if (!file) return;
+    if (fgets(out, (int)size, file)) out[strcspn(out, "\n")] = 0;
+    fclose(file);
+}
+
+static void report_memory(int root) {
+    long host = 0, network = 0, web = 0, other = 0;
+    collect_tree(root);
+    for (int i = 0; i < tree_size; i++) {
+        char comm[64];
+        comm_of(tree[i], comm, sizeof comm);
+        long kib = pss_of(tree[i]);
+        if (tree[i] == root) host += kib;
+        else if (strncmp(comm, "WebKitNetwork", 13) == 0) network += kib;
+        else if (strncmp(comm, "WebKitWebProce", 14) == 0) web += kib;
+        else other += kib;
+    }
+    printf(" pss_host=%ld pss_network=%ld pss_web=%ld pss_other=%ld pss_total=%ld processes=%d",
+           host, network, web, other, host + network + web + other, tree_size);
+}
+
+static void end_tree(int root) {
+    collect_tree(root);
+    for (int i = tree_size - 1; i >= 0; i--) kill(tree[i], SIGTERM);
+    for (int waited = 0; waited < 300; waited++) { /* up to 3 s for the program itself */
+        if (waitpid(root, NULL, WNOHANG) == root) break;
+        usleep(10000);
+    }
+    for (int i = tree_size - 1; i >= 0; i--) kill(tree[i], SIGKILL);
+    waitpid(root, NULL, WNOHANG);
+}
+
+int main(int argc, char** argv) {
+    const char* title = NULL;
+    double hold_s = 0, timeout_s = 60;
+    int i = 1;
+    for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
+        if (i + 1 >= argc) return 2;
+        if (strcmp(argv[i], "--title") == 0) title = argv[++i];
+        else if (strcmp(argv[i], "--hold") == 0) hold_s = atof(argv[++i]);
+        else if (strcmp(argv[i], "--timeout") == 0) timeout_s = atof(argv[++i]);
+        else return 2;
+    }
+    if (i + 1 >= argc) {
+        fprintf(stderr, "usage: start_probe [--title T] [--hold S] [--timeout S] -- program…\n");
+        return 2;
+    }
+    char** command = argv + i + 1;
+
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "start_probe: cannot open the display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignore_errors);
+    net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+    utf8_string = XInternAtom(display, "UTF8_STRING", False);
+    Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
+
+    double start = now_ms();
+    pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        execvp(command[0], command);
+        _exit(127);
+    }
+
+    double painted = -1;
+    int alive = 1;
+    while (title && painted < 0 && alive) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            Window window = 0;
+            if (event.type == CreateNotify) {
+                window = event.xcreatewindow.window;
+                XSelectInput(display, window, PropertyChangeMask);
+                XSync(display, False);
+            } else if (event.type == PropertyNotify &&
+                       (event.xproperty.atom == XA_WM_NAME || event.xproperty.atom == net_wm_name)) {
+                window = event.xproperty.window;
+            }
+            /* A name set before the selection took effect is caught by reading it once here. */
+            if (window && name_is(display, window, title)) {
+                painted = now_ms() - start;
+                break;
+            }
+        }
+        if (painted >= 0) break;
+        double left = start + timeout_s * 1e3 - now_ms();
+        if (left <= 0) break;
+        struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, left > 200 ? 200 : (int)left + 1); /* wakes only to see whether the program died */
+        alive = waitpid(child, NULL, WNOHANG) == 0;
+    }
+
+    if (!title) printf("paint_ms=-");
+    else if (painted >= 0) printf("paint_ms=%.0f", painted);
+    else printf("paint_ms=%s", alive ? "timeout" : "exited");
+    if (hold_s > 0 && alive) {
+        double left = start + hold_s * 1e3 - now_ms();
+        if (left > 0) usleep((useconds_t)(left * 1e3));
+        report_memory(child);
+    }
+    printf("\n");
+    fflush(stdout);
+    end_tree(child);
+    XCloseDisplay(display);
+    return painted >= 0 || !title ? 0 : 1;
+}
