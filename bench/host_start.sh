@@ -2,21 +2,25 @@
 # Start-up and memory figures of the host next to a bare WebKitGTK window (figures only, no
 # pass/fail). Every start is timed from outside by bench/start_probe.c, which waits on X events
 # (no polling): it hears the window's title change that the page makes after its first painted
-# frame, and 5 s after the start it sums the proportional set size over the program and every
-# process below it (host UI, WebKit's network process, its web processes).
+# frame, and notes the processor time the whole process tree has used until then (a figure that
+# a busy machine distorts less than the wall-clock time). 5 s after the start (or 2 s after the
+# first paint, when that is later) it sums the proportional set size over the program and every
+# process below it: host UI, WebKit's network process, its web processes.
 #
-# Subjects, each started with a fresh HOME:
-#   product     the product executable, the real page of dist/ (memory only: it reports no paint)
-#   real page   the real page built with its benchmark probe (bench/real_window.sh's build),
-#               which sets the title "bench-painted" after its first frame showing the page
-#   host empty  the host embedding bench/page, an empty page that sets the title "painted"
-#   bare empty  bench/bare_webview.cpp, a bare WebKitGTK window with the same empty page
+# Subjects (SUBJECTS, default "real host-empty bare-empty"), each started with a fresh HOME:
+#   real        the product: the real page, built with its benchmark probe (bench/real_window.sh's
+#               build; the probe is one small chunk loaded after the page), which sets the title
+#               "bench-painted" after its first frame showing the page
+#   product     the product executable as built, the page of dist/ (memory only, sampled 5 s
+#               after the start: it reports no paint)
+#   host-empty  the host embedding bench/page, an empty page that sets the title "painted"
+#   bare-empty  bench/bare_webview.cpp, a bare WebKitGTK window with the same empty page
 #
-# Rendering settings (SETTINGS, a list; default: all of them), the same for every subject:
-#   <policy>[+nodmabuf] with policy = default | on-demand | always | never (the web view's
-#   hardware acceleration policy; default keeps WebKitGTK's own) and +nodmabuf adding
-#   WEBKIT_DISABLE_DMABUF_RENDERER=1. The bare window takes the policy as --acceleration=…,
-#   the hosts through bench/webview_settings_preload.c.
+# Rendering settings (SETTINGS, a list; default "always never always+nodmabuf"), the same for
+# every subject: <policy>[+nodmabuf] with policy = default | on-demand | always | never (the web
+# view's hardware acceleration policy; default keeps the program's own) and +nodmabuf adding
+# WEBKIT_DISABLE_DMABUF_RENDERER=1. The bare window takes the policy as --acceleration=…, the
+# hosts through bench/webview_settings_preload.c. The policy in effect is read back and printed.
 #
 # The runs are paired: one warm-up round (not counted), then RUNS rounds (default 5), each
 # round starting every subject once under every setting in turn, so slow drift of the machine
@@ -28,8 +32,10 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-5}
-settings=${SETTINGS:-"default never on-demand default+nodmabuf never+nodmabuf"}
+settings=${SETTINGS:-"always never always+nodmabuf"}
+read -r -a subjects <<<"${SUBJECTS:-real host-empty bare-empty}"
 hold=5
+settle=2
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 product="$build/kestrane-calculator"
@@ -51,7 +57,6 @@ trap cleanup EXIT
 bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
 bench_environment "$work"
 preload="$build/libwebview_settings_preload.so"
-subjects=(product real host-empty bare-empty)
 
 # One start of subject $1 under setting $2; appends the probe's line to $work/<setting>.<subject>.
 run_once() {
@@ -72,7 +77,7 @@ run_once() {
   [ "$subject" != bare-empty ] && env+=(LD_PRELOAD="$preload")
   export HOME="$work/home"
   rm -rf "$HOME" && mkdir -p "$HOME"
-  env "${env[@]}" "$build/start_probe" ${title:+--title "$title"} --hold "$hold" --timeout 30 -- \
+  env "${env[@]}" "$build/start_probe" ${title:+--title "$title"} --hold "$hold" --settle "$settle" --timeout 60 -- \
     "${command[@]}" 2>"$work/$setting.$subject.err" >>"$work/$setting.$subject"
 }
 
@@ -101,8 +106,8 @@ mb() { [ "$1" = - ] && echo - || awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'
 ratio() { [ "$1" = - ] || [ "$2" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 label() {
   case $1 in
-  product) echo "the product (dist/)" ;;
-  real) echo "the real page (probe build)" ;;
+  product) echo "the product as built (dist/)" ;;
+  real) echo "the product (real page + probe)" ;;
   host-empty) echo "the host, empty page" ;;
   bare-empty) echo "bare WebKitGTK, empty page" ;;
   esac
@@ -110,26 +115,32 @@ label() {
 
 echo
 echo "Start-up and memory, $runs paired rounds after a warm-up; medians; PSS ${hold} s after the start"
+echo "(or ${settle} s after the first paint when later); load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 for setting in $settings; do
   in_effect=$(sed -n 's/^bench-settings: hardware-acceleration-policy=//p' "$work/$setting.bare-empty.err" | head -1)
   echo
   echo "setting $setting (policy in effect: ${in_effect:-?}$([ "${setting%+nodmabuf}" != "$setting" ] && echo ", WEBKIT_DISABLE_DMABUF_RENDERER=1"))"
-  printf '  %-30s %12s %9s %9s %9s %9s %7s  %s\n' subject "first paint" "PSS MB" "host UI" network web other "paint runs (ms)"
+  printf '  %-30s %12s %9s %9s %9s %9s %9s %7s  %s\n' subject "first paint" "CPU" "PSS MB" "host UI" network web other "paint runs (ms)"
   for subject in "${subjects[@]}"; do
     f="$work/$setting.$subject"
     paint=$(median "$f" paint_ms)
-    printf '  %-30s %12s %9s %9s %9s %9s %7s  %s\n' "$(label "$subject")" \
-      "$([ "$paint" = - ] && echo - || echo "$paint ms")" "$(mb "$(median "$f" pss_total)")" \
+    cpu=$(median "$f" cpu_ms)
+    printf '  %-30s %12s %9s %9s %9s %9s %9s %7s  %s\n' "$(label "$subject")" \
+      "$([ "$paint" = - ] && echo - || echo "$paint ms")" "$([ "$cpu" = - ] && echo - || echo "$cpu ms")" \
+      "$(mb "$(median "$f" pss_total)")" \
       "$(mb "$(median "$f" pss_host)")" "$(mb "$(median "$f" pss_network)")" \
       "$(mb "$(median "$f" pss_web)")" "$(mb "$(median "$f" pss_other)")" \
       "$(sed -n 's/^paint_ms=\([^ ]*\).*/\1/p' "$f" | grep -v '^-$' | tr '\n' ' ')"
   done
-  bare_pss=$(median "$work/$setting.bare-empty" pss_total)
-  bare_paint=$(median "$work/$setting.bare-empty" paint_ms)
-  echo "  ratios to the bare window: product PSS $(ratio "$(median "$work/$setting.product" pss_total)" "$bare_pss") (target <= 1.10)," \
-    "real page first paint $(ratio "$(median "$work/$setting.real" paint_ms)" "$bare_paint") (target <= 1.10)," \
-    "host empty page: PSS $(ratio "$(median "$work/$setting.host-empty" pss_total)" "$bare_pss")," \
-    "first paint $(ratio "$(median "$work/$setting.host-empty" paint_ms)" "$bare_paint")"
+  bare=$work/$setting.bare-empty
+  product_file=$work/$setting.real
+  [ -s "$product_file" ] || product_file=$work/$setting.product
+  echo "  to the bare window: product PSS $(ratio "$(median "$product_file" pss_total)" "$(median "$bare" pss_total)") (target <= 1.10)," \
+    "real page first paint $(ratio "$(median "$work/$setting.real" paint_ms)" "$(median "$bare" paint_ms)") (target <= 1.10)," \
+    "its CPU time $(ratio "$(median "$work/$setting.real" cpu_ms)" "$(median "$bare" cpu_ms)");" \
+    "host on the empty page: PSS $(ratio "$(median "$work/$setting.host-empty" pss_total)" "$(median "$bare" pss_total)")," \
+    "first paint $(ratio "$(median "$work/$setting.host-empty" paint_ms)" "$(median "$bare" paint_ms)")," \
+    "CPU time $(ratio "$(median "$work/$setting.host-empty" cpu_ms)" "$(median "$bare" cpu_ms)")"
 done
 
 echo

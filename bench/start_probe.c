@@ -1,19 +1,28 @@
 /* Starts a program and times it from outside, without polling:
  *
- *   start_probe [--title TEXT] [--hold SECONDS] [--timeout SECONDS] -- program [args…]
+ *   start_probe [--title TEXT] [--hold SECONDS] [--settle SECONDS] [--timeout SECONDS] [--keep]
+ *               -- program [args…]
+ *   start_probe --watch WINDOW --title PREFIX [--timeout SECONDS] -- command [args…]
  *
  * Before the program is started the probe selects SubstructureNotify on the root window, so it
  * hears of every top-level window the program creates, and PropertyChange on each of them; it
  * then blocks in poll() on the X connection until a window's name (WM_NAME or _NET_WM_NAME)
  * becomes TEXT. The milliseconds from just before exec to that event are the start-to-title
- * time. With --hold the probe then waits until SECONDS after the start and sums the
- * proportional set size (/proc/<pid>/smaps_rollup) over the program and all of its descendants,
- * split into the host itself, WebKit's network process, its web processes and anything else.
- * Finally the program and every descendant still there are ended.
+ * time; the processor time the program and its descendants have used by then (user and system,
+ * all threads) is printed beside it. With --hold the probe then waits until SECONDS after the
+ * start (or --settle SECONDS after the title, when that is later: on a busy machine the page
+ * may not have painted after 5 s) and sums the proportional set size
+ * (/proc/<pid>/smaps_rollup) over the program and all of its descendants, split into the host
+ * itself, WebKit's network process, its web processes and anything else.
+ * Finally the program and every descendant still there are ended, unless --keep leaves it
+ * running (its window and process id are then printed as well).
  *
  * One line on standard output:
- *   paint_ms=<ms|timeout> pss_host=<KiB> pss_network=<KiB> pss_web=<KiB> pss_other=<KiB>
- *   pss_total=<KiB> processes=<n>
+ *   paint_ms=<ms|timeout> cpu_ms=<ms> [window=<id> pid=<pid>] pss_at_ms=<ms> pss_host=<KiB>
+ *   pss_network=<KiB> pss_web=<KiB> pss_other=<KiB> pss_total=<KiB> processes=<n>
+ *
+ * With --watch the probe listens to an existing window, runs the command (xdotool pressing a
+ * key, say) and prints the first name the window takes that starts with PREFIX, or "timeout".
  */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -39,6 +48,17 @@ static double now_ms(void) {
 
 static Atom net_wm_name, utf8_string;
 
+static int prefix_only;   /* --watch compares the start of the name only */
+static char last_name[4096];
+
+static int same_name(const char* name, size_t length, const char* title) {
+    size_t wanted = strlen(title);
+    if (prefix_only ? length < wanted : length != wanted) return 0;
+    if (memcmp(name, title, wanted) != 0) return 0;
+    snprintf(last_name, sizeof last_name, "%.*s", (int)length, name);
+    return 1;
+}
+
 /* Non-zero when the window's name is `title`; X errors (a window gone meanwhile) count as no. */
 static int name_is(Display* display, Window window, const char* title) {
     int found = 0;
@@ -49,13 +69,13 @@ static int name_is(Display* display, Window window, const char* title) {
     if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8_string, &type,
                            &format, &count, &after, &data) == Success &&
         data) {
-        found = strcmp((const char*)data, title) == 0;
+        found = same_name((const char*)data, strlen((const char*)data), title);
         XFree(data);
         if (found) return 1;
     }
     XTextProperty text;
     if (XGetWMName(display, window, &text) && text.value) {
-        found = text.nitems == strlen(title) && memcmp(text.value, title, text.nitems) == 0;
+        found = same_name((const char*)text.value, text.nitems, title);
         XFree(text.value);
     }
     return found;
@@ -114,6 +134,31 @@ static void collect_tree(int root) {
     }
 }
 
+/* User and system time of a process (all its threads and its waited-for children), in ms. */
+static double cpu_ms_of(int pid) {
+    char path[64], text[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* file = fopen(path, "r");
+    if (!file) return 0;
+    size_t n = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    text[n] = 0;
+    char* end = strrchr(text, ')');
+    unsigned long utime = 0, stime = 0;
+    long cutime = 0, cstime = 0;
+    if (!end || sscanf(end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu %ld %ld",
+                       &utime, &stime, &cutime, &cstime) != 4)
+        return 0;
+    return (utime + stime + cutime + cstime) * 1e3 / sysconf(_SC_CLK_TCK);
+}
+
+static double tree_cpu_ms(int root) {
+    collect_tree(root);
+    double total = 0;
+    for (int i = 0; i < tree_size; i++) total += cpu_ms_of(tree[i]);
+    return total;
+}
+
 static long pss_of(int pid) {
     char path[64], line[256];
     snprintf(path, sizeof path, "/proc/%d/smaps_rollup", pid);
@@ -166,12 +211,20 @@ static void end_tree(int root) {
 
 int main(int argc, char** argv) {
     const char* title = NULL;
-    double hold_s = 0, timeout_s = 60;
+    double hold_s = 0, settle_s = 0, timeout_s = 60;
+    Window watched = 0;
+    int keep = 0;
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
+        if (strcmp(argv[i], "--keep") == 0) {
+            keep = 1;
+            continue;
+        }
         if (i + 1 >= argc) return 2;
-        if (strcmp(argv[i], "--title") == 0) title = argv[++i];
+        if (strcmp(argv[i], "--watch") == 0) watched = (Window)strtoul(argv[++i], NULL, 0);
+        else if (strcmp(argv[i], "--title") == 0) title = argv[++i];
         else if (strcmp(argv[i], "--hold") == 0) hold_s = atof(argv[++i]);
+        else if (strcmp(argv[i], "--settle") == 0) settle_s = atof(argv[++i]);
         else if (strcmp(argv[i], "--timeout") == 0) timeout_s = atof(argv[++i]);
         else return 2;
     }
@@ -190,7 +243,13 @@ int main(int argc, char** argv) {
     net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
     utf8_string = XInternAtom(display, "UTF8_STRING", False);
     Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
+    if (watched) {
+        if (!title) return 2;
+        prefix_only = 1;
+        XSelectInput(display, watched, PropertyChangeMask);
+    } else {
+        XSelectInput(display, root, SubstructureNotifyMask);
+    }
     XSync(display, False);
     fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
 
@@ -202,8 +261,27 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
-    double painted = -1;
+    double painted = -1, cpu = 0;
     int alive = 1;
+    Window painted_window = 0;
+    if (watched) {
+        while (painted < 0 && now_ms() < start + timeout_s * 1e3) {
+            XEvent event;
+            if (!XPending(display)) {
+                struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+                poll(&fd, 1, 200);
+                continue;
+            }
+            XNextEvent(display, &event);
+            if (event.type == PropertyNotify &&
+                (event.xproperty.atom == XA_WM_NAME || event.xproperty.atom == net_wm_name) &&
+                name_is(display, watched, title))
+                painted = now_ms() - start;
+        }
+        waitpid(child, NULL, 0);
+        printf("%s\n", painted >= 0 ? last_name : "timeout");
+        return painted >= 0 ? 0 : 1;
+    }
     while (title && painted < 0 && alive) {
         while (XPending(display)) {
             XEvent event;
@@ -220,6 +298,8 @@ int main(int argc, char** argv) {
             /* A name set before the selection took effect is caught by reading it once here. */
             if (window && name_is(display, window, title)) {
                 painted = now_ms() - start;
+                painted_window = window;
+                cpu = tree_cpu_ms(child);
                 break;
             }
         }
@@ -232,11 +312,18 @@ int main(int argc, char** argv) {
     }
 
     if (!title) printf("paint_ms=-");
-    else if (painted >= 0) printf("paint_ms=%.0f", painted);
+    else if (painted >= 0) printf("paint_ms=%.0f cpu_ms=%.0f", painted, cpu);
     else printf("paint_ms=%s", alive ? "timeout" : "exited");
+    if (keep) {
+        printf(" window=0x%lx pid=%d\n", (unsigned long)painted_window, (int)child);
+        return painted >= 0 ? 0 : 1;
+    }
     if (hold_s > 0 && alive) {
-        double left = start + hold_s * 1e3 - now_ms();
+        double at = start + hold_s * 1e3;
+        if (painted >= 0 && start + painted + settle_s * 1e3 > at) at = start + painted + settle_s * 1e3;
+        double left = at - now_ms();
         if (left > 0) usleep((useconds_t)(left * 1e3));
+        printf(" pss_at_ms=%.0f", now_ms() - start);
         report_memory(child);
     }
     printf("\n");

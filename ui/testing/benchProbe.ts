@@ -12,7 +12,9 @@
  *                          `keystrokeSamples` input events the page answers
  *                          "bench-keys rows=<n> …" with the keystroke-to-frame figures
  *   Alt+4                  time the chain report and the 20-chain project report:
- *                          "bench-reports chain=… project=…"
+ *                          "bench-reports chain=… project20=…", each figure one word
+ *                          (blanks of a reason written as "_")
+ *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
  *
  * A keystroke sample runs from the input event's time stamp to the first animation frame
  * requested after the store has taken the edit (`frame`), and on to the first task after that
@@ -106,6 +108,7 @@ export function summary(name: string, samples: readonly number[]): string {
 }
 
 let stopKeystrokes: (() => void) | null = null;
+let finishKeystrokes: (() => Promise<void>) | null = null;
 
 async function prepareKeystrokes(rows: number): Promise<void> {
   stopKeystrokes?.();
@@ -147,11 +150,13 @@ async function prepareKeystrokes(rows: number): Promise<void> {
     stopKeystrokes = null;
   };
   async function finish() {
+    finishKeystrokes = null;
     stopKeystrokes?.();
     await report(
       `bench-keys rows=${rows} n=${toPainted.length} store=${storeUpdates} ${summary("frame", toFrame)} ${summary("painted", toPainted)}`,
     );
   }
+  finishKeystrokes = finish;
   field.focus();
   field.setSelectionRange(field.value.length, field.value.length);
   await report(`bench-ready rows=${rows}`);
@@ -201,7 +206,7 @@ function chainReportInput(chain: Chain, exports: Map<string, unknown>, exportedA
   };
 }
 
-/** "first=… median=…" milliseconds of building the document and taking its bytes. */
+/** "first=…,median=…" milliseconds of building the document and taking its bytes. */
 async function timeBuild(build: () => Promise<unknown>): Promise<string> {
   const times: number[] = [];
   let bytes = 0;
@@ -213,7 +218,7 @@ async function timeBuild(build: () => Promise<unknown>): Promise<string> {
     await nextFrame();
   }
   const rest = times.slice(1).sort((a, b) => a - b);
-  return `first=${times[0].toFixed(0)}ms median=${percentile(rest, 50).toFixed(0)}ms bytes=${bytes}`;
+  return `first=${times[0].toFixed(0)}ms,median=${percentile(rest, 50).toFixed(0)}ms,bytes=${bytes}`;
 }
 
 async function measureReports(): Promise<void> {
@@ -225,7 +230,7 @@ async function measureReports(): Promise<void> {
     "renderDistributionChartSvg",
   ]);
   const exportedAt = new Date().toLocaleString("en-US");
-  const missing = (name: string) => `n/a(no ${name} in the page)`;
+  const missing = (name: string) => `n/a(no_${name}_in_the_page)`;
   const failed = (error: unknown) =>
     `n/a(failed: ${String(error instanceof Error ? error.message : error).replace(/\s+/g, "_")})`;
   const chain = chainWithRows(8);
@@ -263,6 +268,9 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit2: () => prepareKeystrokes(200),
   Digit3: () => prepareKeystrokes(1_000),
   Digit4: measureReports,
+  Digit5: async () => {
+    await (finishKeystrokes?.() ?? report("bench-keys none"));
+  },
 };
 
 window.addEventListener(
