@@ -76,13 +76,13 @@ echo
 echo "keystroke to next frame ($keys keys; ms)"
 for step in 1:10 2:200 3:1000; do
   rows=${step#*:}
-  ready=$(answer bench- 30 xdotool key "alt+${step%%:*}")
+  ready=$(answer bench- 120 xdotool key "alt+${step%%:*}")
   if [[ $ready != "bench-ready rows=$rows" ]]; then
     echo "  $rows rows: n/a (${ready#bench-na rows=$rows })"
     continue
   fi
   delay=${KEY_DELAY:-80}
-  result=$(answer bench-keys $((keys * delay / 1000 + 20)) xdotool key --delay "$delay" "${typing[@]}")
+  result=$(answer bench-keys $((keys * delay / 1000 + 60)) xdotool key --delay "$delay" "${typing[@]}")
   # Fewer samples than keys (a key press that changed nothing): the page answers with those it has.
   [ "$result" = timeout ] && result=$(answer bench-keys 10 xdotool key alt+5)
   case $result in
