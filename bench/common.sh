@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Shared by bench/host_start.sh and bench/real_window.sh (sourced, not run): the builds they
 # need and a private X display. Expects $root (the checkout) and $build (the host build).
 

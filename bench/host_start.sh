@@ -12,7 +12,8 @@
 #               build; the probe is one small chunk loaded after the page), which sets the title
 #               "bench-painted" after its first frame showing the page
 #   product     the product executable as built, the page of dist/ (memory only, sampled 5 s
-#               after the start: it reports no paint)
+#               after the start: it reports no paint, so on a busy machine, where the first paint
+#               comes later than that, this figure catches a page that has not loaded yet)
 #   host-empty  the host embedding bench/page, an empty page that sets the title "painted"
 #   bare-empty  bench/bare_webview.cpp, a bare WebKitGTK window with the same empty page
 #
