@@ -5,7 +5,9 @@
 # frame, and notes the processor time the whole process tree has used until then (a figure that
 # a busy machine distorts less than the wall-clock time). 5 s after the start (or 2 s after the
 # first paint, when that is later) it sums the proportional set size over the program and every
-# process below it: host UI, WebKit's network process, its web processes.
+# process below it: host UI, WebKit's network process, its web processes; beside it the private
+# memory of the tree, which other programs that map the same libraries (another WebKit program
+# started meanwhile on a shared machine) do not shift as they shift the proportional size.
 #
 # Subjects (SUBJECTS, default "real host-empty bare-empty"), each started with a fresh HOME:
 #   real        the product: the real page, built with its benchmark probe (bench/real_window.sh's
@@ -121,22 +123,23 @@ for setting in $settings; do
   in_effect=$(sed -n 's/^bench-settings: hardware-acceleration-policy=//p' "$work/$setting.bare-empty.err" | head -1)
   echo
   echo "setting $setting (policy in effect: ${in_effect:-?}$([ "${setting%+nodmabuf}" != "$setting" ] && echo ", WEBKIT_DISABLE_DMABUF_RENDERER=1"))"
-  printf '  %-30s %12s %9s %9s %9s %9s %9s %7s  %s\n' subject "first paint" "CPU" "PSS MB" "host UI" network web other "paint runs (ms)"
+  printf '  %-30s %12s %9s %9s %9s %9s %9s %7s %8s  %s\n' subject "first paint" "CPU" "PSS MB" "host UI" network web other private "paint runs (ms)"
   for subject in "${subjects[@]}"; do
     f="$work/$setting.$subject"
     paint=$(median "$f" paint_ms)
     cpu=$(median "$f" cpu_ms)
-    printf '  %-30s %12s %9s %9s %9s %9s %9s %7s  %s\n' "$(label "$subject")" \
+    printf '  %-30s %12s %9s %9s %9s %9s %9s %7s %8s  %s\n' "$(label "$subject")" \
       "$([ "$paint" = - ] && echo - || echo "$paint ms")" "$([ "$cpu" = - ] && echo - || echo "$cpu ms")" \
       "$(mb "$(median "$f" pss_total)")" \
       "$(mb "$(median "$f" pss_host)")" "$(mb "$(median "$f" pss_network)")" \
-      "$(mb "$(median "$f" pss_web)")" "$(mb "$(median "$f" pss_other)")" \
+      "$(mb "$(median "$f" pss_web)")" "$(mb "$(median "$f" pss_other)")" "$(mb "$(median "$f" private)")" \
       "$(sed -n 's/^paint_ms=\([^ ]*\).*/\1/p' "$f" | grep -v '^-$' | tr '\n' ' ')"
   done
   bare=$work/$setting.bare-empty
   product_file=$work/$setting.real
   [ -s "$product_file" ] || product_file=$work/$setting.product
   echo "  to the bare window: product PSS $(ratio "$(median "$product_file" pss_total)" "$(median "$bare" pss_total)") (target <= 1.10)," \
+    "private $(ratio "$(median "$product_file" private)" "$(median "$bare" private)")," \
     "real page first paint $(ratio "$(median "$work/$setting.real" paint_ms)" "$(median "$bare" paint_ms)") (target <= 1.10)," \
     "its CPU time $(ratio "$(median "$work/$setting.real" cpu_ms)" "$(median "$bare" cpu_ms)");" \
     "host on the empty page: PSS $(ratio "$(median "$work/$setting.host-empty" pss_total)" "$(median "$bare" pss_total)")," \

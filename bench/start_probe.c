@@ -13,13 +13,15 @@
  * start (or --settle SECONDS after the title, when that is later: on a busy machine the page
  * may not have painted after 5 s) and sums the proportional set size
  * (/proc/<pid>/smaps_rollup) over the program and all of its descendants, split into the host
- * itself, WebKit's network process, its web processes and anything else.
+ * itself, WebKit's network process, its web processes and anything else, and the private
+ * memory of them all (which, unlike the proportional size, other programs mapping the same
+ * libraries do not shift).
  * Finally the program and every descendant still there are ended, unless --keep leaves it
  * running (its window and process id are then printed as well).
  *
  * One line on standard output:
  *   paint_ms=<ms|timeout> cpu_ms=<ms> [window=<id> pid=<pid>] pss_at_ms=<ms> pss_host=<KiB>
- *   pss_network=<KiB> pss_web=<KiB> pss_other=<KiB> pss_total=<KiB> processes=<n>
+ *   pss_network=<KiB> pss_web=<KiB> pss_other=<KiB> pss_total=<KiB> private=<KiB> processes=<n>
  *
  * With --watch the probe listens to an existing window, runs the command (xdotool pressing a
  * key, say) and prints the first name the window takes that starts with PREFIX, or "timeout".
@@ -159,14 +161,19 @@ static double tree_cpu_ms(int root) {
     return total;
 }
 
-static long pss_of(int pid) {
+/* The proportional set size of a process and its private part (pages no other process maps),
+ * in KiB. The private part does not move when other programs on the machine map the same
+ * libraries, which the proportional size does. */
+static long pss_of(int pid, long* private_kib) {
     char path[64], line[256];
     snprintf(path, sizeof path, "/proc/%d/smaps_rollup", pid);
     FILE* file = fopen(path, "r");
     if (!file) return 0;
-    long kib = 0;
+    long kib = 0, value = 0;
     while (fgets(line, sizeof line, file)) {
-        if (sscanf(line, "Pss: %ld kB", &kib) == 1) break;
+        if (sscanf(line, "Pss: %ld kB", &value) == 1) kib = value;
+        else if (sscanf(line, "Private_Clean: %ld kB", &value) == 1) *private_kib += value;
+        else if (sscanf(line, "Private_Dirty: %ld kB", &value) == 1) *private_kib += value;
     }
     fclose(file);
     return kib;
@@ -183,19 +190,20 @@ static void comm_of(int pid, char* out, size_t size) {
 }
 
 static void report_memory(int root) {
-    long host = 0, network = 0, web = 0, other = 0;
+    long host = 0, network = 0, web = 0, other = 0, private_kib = 0;
     collect_tree(root);
     for (int i = 0; i < tree_size; i++) {
         char comm[64];
         comm_of(tree[i], comm, sizeof comm);
-        long kib = pss_of(tree[i]);
+        long kib = pss_of(tree[i], &private_kib);
         if (tree[i] == root) host += kib;
         else if (strncmp(comm, "WebKitNetwork", 13) == 0) network += kib;
         else if (strncmp(comm, "WebKitWebProce", 14) == 0) web += kib;
         else other += kib;
     }
-    printf(" pss_host=%ld pss_network=%ld pss_web=%ld pss_other=%ld pss_total=%ld processes=%d",
-           host, network, web, other, host + network + web + other, tree_size);
+    printf(" pss_host=%ld pss_network=%ld pss_web=%ld pss_other=%ld pss_total=%ld private=%ld"
+           " processes=%d",
+           host, network, web, other, host + network + web + other, private_kib, tree_size);
 }
 
 static void end_tree(int root) {
