@@ -8,6 +8,8 @@ import { TooltipProvider } from "./kit";
 // The end-to-end test driver, only in the test build of the page (Vite replaces the flag at
 // build time, so a normal build holds no trace of it).
 if (import.meta.env.VITE_KESTRANE_E2E_DRIVER === "1") void import("./testing/e2eDriver");
+// The in-window benchmark probe (bench/real_window.sh), the same way.
+if (import.meta.env.VITE_KESTRANE_BENCH === "1") void import("./testing/benchProbe");
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

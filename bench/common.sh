@@ -1,0 +1,61 @@
+# shellcheck shell=bash disable=SC2154
+# Shared by bench/host_start.sh and bench/real_window.sh (sourced, not run): the builds they
+# need and a private X display. Expects $root (the checkout) and $build (the host build).
+
+bench_dir="$build/bench"
+empty_host="$bench_dir/empty"     # the host embedding bench/page (an empty page)
+real_page="$bench_dir/real-page"  # the real page built with its benchmark probe
+real_host="$bench_dir/real"       # the host embedding that page
+
+# The helper programs of bench/ in the host build: the bare window, the start probe and the
+# settings library.
+bench_build_tools() {
+  cmake -S "$root" -B "$build" >/dev/null &&
+  cmake --build "$build" -j"$(nproc)" \
+    --target bare_webview start_probe webview_settings_preload asset_serve_bench >/dev/null
+}
+
+# A host build of the folder $2 into $1 (incremental).
+bench_build_host() {
+  mkdir -p "$1"
+  cmake -S "$root" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRANE_DIST_DIR="$2" >"$1.configure.log" 2>&1 &&
+    cmake --build "$1" -j"$(nproc)" --target kestrane-calculator >"$1.build.log" 2>&1
+}
+
+bench_build_empty_host() { bench_build_host "$empty_host" "$root/bench/page"; }
+
+# The real page with its probe (VITE_KESTRANE_BENCH=1) and a host embedding it.
+bench_build_real_host() {
+  mkdir -p "$bench_dir"
+  (cd "$root/ui" && VITE_KESTRANE_BENCH=1 npx --no-install vite build --outDir "$real_page" \
+    --emptyOutDir) >"$real_page.log" 2>&1 && bench_build_host "$real_host" "$real_page"
+}
+
+# Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid.
+bench_start_display() {
+  local n
+  for n in $(seq 141 190); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    # Xvfb tells its parent it is ready with SIGUSR1 when started with it ignored; the socket is
+    # simpler to wait on and appears at the same moment.
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+    if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+  done
+  return 1
+}
+
+# The environment of every measured program: a private runtime folder, no session services.
+bench_environment() { # work folder
+  export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$1/run"
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME WAYLAND_DISPLAY
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  # Mesa keeps compiled shaders here instead of in the real home; warm-up runs fill it.
+  export MESA_SHADER_CACHE_DIR="$1/mesa-shader-cache"
+  mkdir -p "$MESA_SHADER_CACHE_DIR"
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Figures measured inside the real window, on WebKit's JavaScript engine (no pass/fail):
+#   - keystroke to next frame: real key presses (xdotool, through X, GTK and WebKit) into the
+#     first row's nominal field, KEYS of them (default 60) at 10, 200 and 1,000 rows; the page
+#     times each input event to the first animation frame after the store took the edit
+#     ("frame") and to the first task after that frame's rendering ("painted"): p50/p95/max;
+#   - the chain report and the 20-chain project report: building the document and its bytes,
+#     the first build and the median of the next four.
+# The page is built with its benchmark probe (VITE_KESTRANE_BENCH=1, ui/testing/benchProbe.ts)
+# into <build>/bench/real-page and embedded in a host build in <build>/bench/real; it runs under
+# a private Xvfb with a temporary HOME and answers through the window title, which the harness
+# waits on with bench/start_probe.c (X events, no polling). A measurement whose feature the
+# page does not have yet prints "n/a" and the reason.
+#
+#   bench/real_window.sh [build folder]      (needs make host first; SETTINGS as in host_start.sh,
+#                                             one setting, default: WebKitGTK's own)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+keys=${KEYS:-60}
+setting=${SETTING:-default}
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+[ -x "$build/kestrane-calculator" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
+
+echo "building the probe page and its host (incremental) …" >&2
+bench_build_tools || exit 1
+bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/kestrane-real.XXXXXX)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
+bench_environment "$work"
+export HOME="$work/home"
+mkdir -p "$HOME"
+policy=${setting%+nodmabuf}
+[ "$setting" != "$policy" ] && export WEBKIT_DISABLE_DMABUF_RENDERER=1
+[ "$policy" != default ] && export KESTRANE_BENCH_ACCELERATION="$policy"
+probe="$build/start_probe"
+
+# The program outlives the probe: its output goes to files, not to a pipe the shell would wait on.
+LD_PRELOAD="$build/libwebview_settings_preload.so" "$probe" --title bench-painted --timeout 60 \
+  --keep -- "$real_host/kestrane-calculator" >"$work/start.txt" 2>"$work/app.err"
+start=$(cat "$work/start.txt")
+app_pid=$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$start")
+window=$(sed -n 's/.* window=\(0x[0-9a-f]*\).*/\1/p' <<<"$start")
+if [[ $start != paint_ms=[0-9]* ]]; then
+  echo "bench: the probe page did not report its first paint ($start)" >&2
+  tail -5 "$work/app.err" >&2
+  exit 1
+fi
+paint=$(sed -n 's/^paint_ms=\([0-9]*\) cpu_ms=\([0-9]*\).*/\1 ms (processor time \2 ms)/p' <<<"$start")
+echo "setting $setting ($(sed -n 's/^bench-settings: //p' "$work/app.err" | head -1)${WEBKIT_DISABLE_DMABUF_RENDERER:+, WEBKIT_DISABLE_DMABUF_RENDERER=1}); first paint $paint"
+# The page's answer to what "$@" does, waited on through the window title.
+answer() { # title prefix, seconds, command…
+  local prefix=$1 seconds=$2
+  shift 2
+  "$probe" --watch "$window" --title "$prefix" --timeout "$seconds" -- "$@"
+}
+xdotool windowfocus --sync "$window" 2>/dev/null
+# Alternately a digit and a backspace, so the value stays near its own.
+typing=()
+for i in $(seq "$keys"); do
+  ((i % 2)) && typing+=(1) || typing+=(BackSpace)
+done
+
+echo
+echo "keystroke to next frame ($keys keys; ms)"
+for step in 1:10 2:200 3:1000; do
+  rows=${step#*:}
+  ready=$(answer bench- 120 xdotool key "alt+${step%%:*}")
+  if [[ $ready != "bench-ready rows=$rows" ]]; then
+    echo "  $rows rows: n/a (${ready#bench-na rows=$rows })"
+    continue
+  fi
+  delay=${KEY_DELAY:-80}
+  result=$(answer bench-keys $((keys * delay / 1000 + 60)) xdotool key --delay "$delay" "${typing[@]}")
+  # Fewer samples than keys (a key press that changed nothing): the page answers with those it has.
+  [ "$result" = timeout ] && result=$(answer bench-keys 10 xdotool key alt+5)
+  case $result in
+  "bench-keys rows=$rows n=0 "* | "bench-keys none" | timeout)
+    echo "  $rows rows: n/a (no key press reached the store: ${result})" ;;
+  *) echo "  $rows rows: ${result#bench-keys rows=$rows }" ;;
+  esac
+done
+
+echo
+echo "reports (document and bytes)"
+reports=$(answer bench-reports 300 xdotool key alt+4)
+if [ "$reports" = timeout ]; then
+  echo "  n/a (no answer: $(xdotool getwindowname "$window"))"
+else
+  for part in ${reports#bench-reports }; do echo "  ${part%%=*}: ${part#*=}" | sed "s/(/ (/; s/_/ /g; s/,/, /g"; done
+fi

@@ -1,0 +1,289 @@
+/**
+ * Measurements taken inside the real window, on WebKit's own JavaScript engine, for
+ * bench/real_window.sh. Compiled in only when the page is built with VITE_KESTRANE_BENCH=1; a
+ * normal build leaves it out entirely.
+ *
+ * At start it reports the first painted frame that shows the page ("bench-painted" as the
+ * window title). The harness then presses keys; each answer goes to the window title:
+ *
+ *   Alt+1 / Alt+2 / Alt+3  load a project whose chain has 10 / 200 / 1,000 rows, focus the first
+ *                          row's nominal field and answer "bench-ready rows=<n>" (or
+ *                          "bench-na <reason>"); the harness then types into the field, and after
+ *                          `keystrokeSamples` input events the page answers
+ *                          "bench-keys rows=<n> …" with the keystroke-to-frame figures
+ *   Alt+4                  time the chain report and the 20-chain project report:
+ *                          "bench-reports chain=… project20=…", each figure one word
+ *                          (blanks of a reason written as "_")
+ *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
+ *
+ * A keystroke sample runs from the input event's time stamp to the first animation frame
+ * requested after the store has taken the edit (`frame`), and on to the first task after that
+ * frame's rendering update (`painted`).
+ */
+import { computeAnalysis } from "../core/engine";
+import { setWindowTitle } from "../core/nativeServices";
+import {
+  chainLabel,
+  createChain,
+  createProject,
+  normalizeChain,
+  seedChainRows,
+  workingCopyOf,
+  type Chain,
+  type ChainRow,
+  type Project,
+} from "../core/records";
+import { appActions, useAppStore } from "../core/store";
+
+/** Input events measured per chain length. */
+export const keystrokeSamples = 60;
+/** Where the views put a linear row's nominal input (its accessible label in English). */
+const nominalFieldSelector = 'input[aria-label="Nominal dimension"]';
+const reportChainCount = 20;
+const reportRuns = 5;
+
+const report = (text: string) => setWindowTitle(text).catch(() => undefined);
+const nextFrame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+const afterRendering = () =>
+  new Promise<number>((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now());
+    channel.port2.postMessage(null);
+  });
+
+/** Resolves with the first element matching `selector`, or null after `timeoutMs`. */
+function waitForElement(selector: string, timeoutMs: number): Promise<Element | null> {
+  return new Promise((resolve) => {
+    const found = document.querySelector(selector);
+    if (found) return resolve(found);
+    const observer = new MutationObserver(() => {
+      const element = document.querySelector(selector);
+      if (element) finish(element);
+    });
+    const timer = window.setTimeout(() => finish(null), timeoutMs);
+    function finish(element: Element | null) {
+      observer.disconnect();
+      window.clearTimeout(timer);
+      resolve(element);
+    }
+    observer.observe(document.documentElement, { childList: true, subtree: true });
+  });
+}
+
+// --- first paint ---------------------------------------------------------------------------
+
+void waitForElement("#root > *", 30_000)
+  .then(nextFrame)
+  .then(nextFrame)
+  .then(() => report("bench-painted"));
+
+// --- keystroke to frame --------------------------------------------------------------------
+
+/** A chain of `count` rows cycling through the seed rows. */
+function chainWithRows(count: number, interfaceId = "1"): Chain {
+  const seed = seedChainRows();
+  const rows: ChainRow[] = Array.from({ length: count }, (_, i) => ({
+    ...seed[i % seed.length],
+    id: `bench-${interfaceId}-${i}`,
+    no: i + 1,
+  }));
+  return normalizeChain({ ...createChain(interfaceId), chainRows: rows });
+}
+
+function projectWith(chains: Chain[]): Project {
+  return { ...createProject("Benchmark", false), chains };
+}
+
+export function percentile(sorted: readonly number[], p: number): number {
+  if (sorted.length === 0) return Number.NaN;
+  const rank = Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1));
+  return sorted[rank];
+}
+
+/** "p50=… p95=… max=…" of the samples, in milliseconds with one decimal. */
+export function summary(name: string, samples: readonly number[]): string {
+  const sorted = [...samples].sort((a, b) => a - b);
+  const ms = (value: number) => value.toFixed(1);
+  return `${name}_p50=${ms(percentile(sorted, 50))} ${name}_p95=${ms(percentile(sorted, 95))} ${name}_max=${ms(sorted[sorted.length - 1] ?? Number.NaN)}`;
+}
+
+let stopKeystrokes: (() => void) | null = null;
+let finishKeystrokes: (() => Promise<void>) | null = null;
+
+async function prepareKeystrokes(rows: number): Promise<void> {
+  stopKeystrokes?.();
+  appActions.setLocale("en-US");
+  appActions.loadProject(null, projectWith([chainWithRows(rows)]));
+  await nextFrame();
+  const field = await waitForElement(nominalFieldSelector, 5_000);
+  if (!(field instanceof HTMLInputElement)) {
+    await report(`bench-na rows=${rows} no nominal field (${nominalFieldSelector}) in the page`);
+    return;
+  }
+  const toFrame: number[] = [];
+  const toPainted: number[] = [];
+  let storeUpdates = 0;
+  let pending: number | null = null;
+  const unsubscribe = useAppStore.subscribe(() => {
+    if (pending === null) return;
+    const start = pending;
+    pending = null;
+    storeUpdates += 1;
+    requestAnimationFrame(() => {
+      toFrame.push(performance.now() - start);
+      void afterRendering().then((end) => {
+        toPainted.push(end - start);
+        if (toPainted.length === keystrokeSamples) void finish();
+      });
+    });
+  });
+  const onInput = (event: Event) => {
+    if (event.target !== field) return;
+    // WebKit stamps events on the performance clock; an epoch stamp falls back to now.
+    const now = performance.now();
+    pending = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
+  };
+  window.addEventListener("input", onInput, { capture: true });
+  stopKeystrokes = () => {
+    unsubscribe();
+    window.removeEventListener("input", onInput, { capture: true });
+    stopKeystrokes = null;
+  };
+  async function finish() {
+    finishKeystrokes = null;
+    stopKeystrokes?.();
+    await report(
+      `bench-keys rows=${rows} n=${toPainted.length} store=${storeUpdates} ${summary("frame", toFrame)} ${summary("painted", toPainted)}`,
+    );
+  }
+  finishKeystrokes = finish;
+  field.focus();
+  field.setSelectionRange(field.value.length, field.value.length);
+  await report(`bench-ready rows=${rows}`);
+}
+
+// --- reports -------------------------------------------------------------------------------
+
+type Exports = Record<string, unknown>;
+// The report and picture modules, found by the names they export, so that the harness needs no
+// change when they move between files.
+const candidates = import.meta.glob<Exports>([
+  "../reports/**/*.{ts,tsx}",
+  "../workspace/**/*.{ts,tsx}",
+  "!../**/*.test.{ts,tsx}",
+]);
+
+async function findExports(names: readonly string[]): Promise<Map<string, unknown>> {
+  const found = new Map<string, unknown>();
+  for (const load of Object.values(candidates)) {
+    const module = await load();
+    for (const name of names) if (!found.has(name) && name in module) found.set(name, module[name]);
+  }
+  return found;
+}
+
+type Fn = (...args: unknown[]) => unknown;
+type Doc = { output: (type: "arraybuffer") => ArrayBuffer };
+
+function chainReportInput(chain: Chain, exports: Map<string, unknown>, exportedAt: string) {
+  const copy = workingCopyOf(chain);
+  const analysis = computeAnalysis(copy);
+  const diagram = exports.get("renderChainDiagramSvg") as Fn | undefined;
+  const chart = exports.get("renderDistributionChartSvg") as Fn | undefined;
+  return {
+    projectName: "Benchmark",
+    chainLabel: chainLabel(chain),
+    header: copy.header,
+    specification: copy.specification,
+    chainRows: copy.chainRows,
+    analysis,
+    diagramSvg: diagram?.(copy.chainRows, copy.specification, analysis, "en-US") ?? undefined,
+    distributionChartSvg:
+      chart?.(analysis, copy.specification.lowerLimit, copy.specification.upperLimit, "en-US") ??
+      undefined,
+    exportedAt,
+    locale: "en-US",
+  };
+}
+
+/** "first=…,median=…" milliseconds of building the document and taking its bytes. */
+async function timeBuild(build: () => Promise<unknown>): Promise<string> {
+  const times: number[] = [];
+  let bytes = 0;
+  for (let run = 0; run < reportRuns; run += 1) {
+    const start = performance.now();
+    const doc = (await build()) as Doc;
+    bytes = doc.output("arraybuffer").byteLength;
+    times.push(performance.now() - start);
+    await nextFrame();
+  }
+  const rest = times.slice(1).sort((a, b) => a - b);
+  return `first=${times[0].toFixed(0)}ms,median=${percentile(rest, 50).toFixed(0)}ms,bytes=${bytes}`;
+}
+
+async function measureReports(): Promise<void> {
+  const exports = await findExports([
+    "buildChainReport",
+    "buildProjectReport",
+    "projectSummaryRows",
+    "renderChainDiagramSvg",
+    "renderDistributionChartSvg",
+  ]);
+  const exportedAt = new Date().toLocaleString("en-US");
+  const missing = (name: string) => `n/a(no_${name}_in_the_page)`;
+  const failed = (error: unknown) =>
+    `n/a(failed: ${String(error instanceof Error ? error.message : error).replace(/\s+/g, "_")})`;
+  const chain = chainWithRows(8);
+
+  const buildChain = exports.get("buildChainReport") as Fn | undefined;
+  const chainFigure = buildChain
+    ? await timeBuild(async () => buildChain(chainReportInput(chain, exports, exportedAt))).catch(
+        failed,
+      )
+    : missing("buildChainReport");
+
+  const buildProject = exports.get("buildProjectReport") as Fn | undefined;
+  const summaryRows = exports.get("projectSummaryRows") as Fn | undefined;
+  let projectFigure = missing("buildProjectReport");
+  if (buildProject && !summaryRows) projectFigure = missing("projectSummaryRows");
+  if (buildProject && summaryRows) {
+    const chains = Array.from({ length: reportChainCount }, (_, i) =>
+      chainWithRows(5 + (i % 6), String(i + 1)),
+    );
+    const project = projectWith(chains);
+    const input = {
+      projectName: project.projectName,
+      exportedAt,
+      summaryRows: summaryRows(project, "en-US"),
+      chains: chains.map((each) => chainReportInput(each, exports, exportedAt)),
+      locale: "en-US",
+    };
+    projectFigure = await timeBuild(async () => buildProject(input)).catch(failed);
+  }
+  await report(`bench-reports chain=${chainFigure} project${reportChainCount}=${projectFigure}`);
+}
+
+const steps: Readonly<Record<string, () => Promise<void>>> = {
+  Digit1: () => prepareKeystrokes(10),
+  Digit2: () => prepareKeystrokes(200),
+  Digit3: () => prepareKeystrokes(1_000),
+  Digit4: measureReports,
+  Digit5: async () => {
+    await (finishKeystrokes?.() ?? report("bench-keys none"));
+  },
+};
+
+window.addEventListener(
+  "keydown",
+  (event) => {
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+    const step = Object.prototype.hasOwnProperty.call(steps, event.code)
+      ? steps[event.code]
+      : undefined;
+    if (step === undefined) return;
+    event.preventDefault();
+    event.stopPropagation();
+    step().catch((error: unknown) => report(`bench-error ${String(error)}`));
+  },
+  { capture: true },
+);
