@@ -130,6 +130,11 @@ WebKitWebView* new_web_view(const WindowConfig& config, WebKitWebContext* contex
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // The page draws forms, tables and SVG: without the GPU compositor it paints sooner and its
+    // web process takes about 65 MB less (bench/host_start.sh). The reports' 2-D canvases and
+    // KaTeX do not need it.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (config.user_agent)
         webkit_settings_set_user_agent(settings, config.user_agent->c_str());
     if (config.transparent) {
