@@ -3,6 +3,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { distDir, runCases } from "./harness.mjs";
 import { layoutCases } from "./layout.e2e.mjs";
+import { reportsCases } from "./reports.e2e.mjs";
 import { resultsCases } from "./results.e2e.mjs";
 
 if (!existsSync(join(distDir, "index.html"))) {
