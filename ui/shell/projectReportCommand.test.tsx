@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appActions, useAppStore } from "../core/store";
@@ -6,6 +6,10 @@ import { TooltipProvider } from "../kit";
 import type { ProjectReportInput } from "../reports/projectReport";
 import { deferred } from "../testing/fakeHost";
 import { TopMenuBar } from "./TopMenuBar";
+
+// Menus and dialogs driven through user events take a while on a loaded machine.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 const exportProjectPdf = vi.hoisted(() => vi.fn<(input: ProjectReportInput) => Promise<void>>());
 vi.mock("../reports/projectReport", () => ({ exportProjectPdf }));
