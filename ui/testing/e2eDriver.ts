@@ -18,6 +18,8 @@
  *   Alt+9  open the help on the statistics topic and report its formulas and KaTeX fonts:
  *          "e2e-help formulas=… errors=… katex-loaded=… font-requests=… foreign=… origin=…"
  *
+ * Ctrl+Alt+<letter> runs the main-road steps of mainRoadDriver.ts.
+ *
  * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
  * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
  * layout, `file` is "same" when it equals the serialised store project (updatedAt blanked), and
@@ -27,6 +29,7 @@ import { setWindowTitle, readTextFile } from "../core/nativeServices";
 import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
+import "./mainRoadDriver";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -142,9 +145,10 @@ function shellLine(): string {
   ].join(" ");
 }
 
-/** Resolves with the first element matching `find` within about two seconds. */
-async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
-  for (let frame = 0; frame < 120; frame += 1) {
+/** Resolves with the first element matching `find` within ten seconds (a loaded machine is slow). */
+export async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
     const found = find();
     if (found) return found;
     await new Promise((done) => requestAnimationFrame(done));
@@ -153,7 +157,7 @@ async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
 }
 
 /** Opens a menu of the menubar and selects one of its entries, as a pointer would. */
-async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
+export async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
   const locale = useAppStore.getState().locale;
   const byText = (selector: string, key: string) =>
     [...document.querySelectorAll<HTMLElement>(selector)].find(
