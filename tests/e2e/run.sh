@@ -367,6 +367,8 @@ if [ -n "$real" ]; then
   fi
 fi
 
+source "$root/tests/e2e/reports.sh"
+
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
 status=$?

@@ -11,6 +11,8 @@
  *   Alt+3  switch the interface to English
  *   Alt+4  name the project, give it a row and save it with `saveProject`
  *   Alt+5  rename the project and save it again (to the remembered path, no dialog)
+ *   Alt+6  report where the export button is: "e2e-export-button x=… y=… busy=…" (the centre
+ *          in window pixels, for the harness to click it with the pointer)
  *
  * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
  * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
@@ -121,12 +123,23 @@ async function save(name: string, withRow: boolean): Promise<void> {
   );
 }
 
+function exportButtonLine(): string {
+  const button = document.querySelector<HTMLButtonElement>("[data-slot=export-pdf-button]");
+  if (button === null) return "e2e-export-button none";
+  const box = button.getBoundingClientRect();
+  const scale = window.devicePixelRatio || 1;
+  const x = Math.round((box.left + box.width / 2) * scale);
+  const y = Math.round((box.top + box.height / 2) * scale);
+  return `e2e-export-button x=${x} y=${y} busy=${button.disabled}`;
+}
+
 const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit1: () => report(stateLine()),
   Digit2: () => appActions.setLocale("zh-CN"),
   Digit3: () => appActions.setLocale("en-US"),
   Digit4: () => save(savedName, true),
   Digit5: () => save(resavedName, false),
+  Digit6: () => report(exportButtonLine()),
 };
 
 window.addEventListener(
