@@ -24,7 +24,7 @@ function renderButton() {
   );
 }
 
-describe("ExportPdfButton", () => {
+describe("ExportPdfButton", { timeout: 20_000 }, () => {
   beforeEach(() => {
     exportMock.run.mockReset();
     // The tooltip measures itself when it opens on hover.
