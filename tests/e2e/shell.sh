@@ -42,8 +42,8 @@ shell_checks() {
     fail "shell: the test build against the release server" "see $e2e_build/update-*.log"
     return
   fi
-  check "shell: the test build asks the release server for the manifest" \
-    grep -rqF "http://$release_host/kestrane/latest.json" "$page"
+  check "shell: the test build points the release addresses at the release server" \
+    grep -rqF "$release_host" "$page/assets"
   local app="$real_build/kestrane-calculator"
   local update="^e2e-shell dialogs=Update available "
   rm -rf "$HOME" && mkdir -p "$HOME"
@@ -54,7 +54,8 @@ shell_checks() {
     return
   fi
   step_check "$main" 6 "$update" 30 "shell: the start-up check finds 9.9.0 and opens Update available"
-  sleep 0.5
+  # The web view may paint a moment after the page has changed, more so on a loaded machine.
+  sleep 2
   import -window root "$shots/update-dialog.png"
   check "shell: the start-up check asked the server once, through the manifest address" \
     test "$(release_requests)" = 1 -a "$(cat "$work/release-requests")" = "GET /kestrane/latest.json"
@@ -67,10 +68,15 @@ shell_checks() {
     return
   fi
   step_check "$main" 6 "$update" 30 "shell: a second start within the hour opens the dialog again"
+  press "$main" d
+  sleep 2
+  import -window root "$shots/update-dialog-dark.png"
   check "shell: the second start asked the server nothing ($(release_requests) requests in all)" \
     test "$(release_requests)" = 1
   shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: the dialog closes"
   shell_after "$main" alt+7 "$update" "shell: Help > Check for Updates opens the dialog"
+  sleep 2
+  import -window root "$shots/menu-update-dialog.png"
   check "shell: the Help-menu check asked the server again ($(release_requests) requests in all)" \
     test "$(release_requests)" = 2
   shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: the menu's dialog closes"
