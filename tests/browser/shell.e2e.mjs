@@ -207,4 +207,40 @@ export const shellCases = [
       assert(state.active === "编号 1", `first chain: ${state.active}`);
     },
   ],
+  [
+    "Print Project Report offers the whole project as one PDF and leaves the stored state alone",
+    async ({ page, url }) => {
+      await open(page, url);
+      await page
+        .getByRole("button", { name: "Add Tolerance Chain", exact: true })
+        .click();
+      const stored = () =>
+        page.evaluate(() => localStorage.getItem("kestrane-app"));
+      const before = await stored();
+      const [download] = await Promise.all([
+        page.waitForEvent("download", { timeout: 25000 }),
+        choose(page, "File", "Print Project Report"),
+      ]);
+      assert(
+        download.suggestedFilename() ===
+          "Untitled Project_project-tolerance-analysis.pdf",
+        `report name: ${download.suggestedFilename()}`,
+      );
+      const bytes = await readFile(await download.path());
+      assert(
+        bytes.subarray(0, 5).toString() === "%PDF-",
+        "the download is a PDF",
+      );
+      assert(
+        (await stored()) === before,
+        "the report changed the stored state",
+      );
+      await page.getByRole("menuitem", { name: "File", exact: true }).click();
+      await page
+        .locator("[data-slot=menubar-item]", {
+          hasText: "Print Project Report",
+        })
+        .waitFor();
+    },
+  ],
 ];
