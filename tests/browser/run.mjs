@@ -3,7 +3,9 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { distDir, runCases } from "./harness.mjs";
 import { layoutCases } from "./layout.e2e.mjs";
+import { reportsCases } from "./reports.e2e.mjs";
 import { resultsCases } from "./results.e2e.mjs";
+import { editingCases } from "./editing.e2e.mjs";
 import { shellCases } from "./shell.e2e.mjs";
 
 if (!existsSync(join(distDir, "index.html"))) {
@@ -11,5 +13,11 @@ if (!existsSync(join(distDir, "index.html"))) {
   process.exit(2);
 }
 
-const failed = await runCases([...layoutCases, ...resultsCases, ...shellCases]);
+const failed = await runCases([
+  ...layoutCases,
+  ...resultsCases,
+  ...editingCases,
+  ...reportsCases,
+  ...shellCases,
+]);
 process.exit(failed === 0 ? 0 : 1);

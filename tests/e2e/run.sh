@@ -367,6 +367,7 @@ if [ -n "$real" ]; then
   fi
 fi
 
+source "$root/tests/e2e/reports.sh"
 source "$root/tests/e2e/shell.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------

@@ -185,6 +185,19 @@ describe("editing the active chain", () => {
     expect("shaftHoleAlign" in rows[2]).toBe(false);
   });
 
+  it("removes the members a row patch gives as undefined", () => {
+    const store = newStore();
+    const fit = store.getState().chainRows[2];
+    store.getState().updateChainRow(fit.id, {
+      itemType: "linear",
+      shaftHoleAlign: undefined,
+      shaftHoleOrder: undefined,
+    });
+    const row = store.getState().chainRows[2];
+    expect(row).toMatchObject({ id: fit.id, itemType: "linear", partCode: "D" });
+    expect("shaftHoleAlign" in row || "shaftHoleOrder" in row).toBe(false);
+  });
+
   it("ignores row actions for an id no row has", () => {
     const store = newStore();
     const before = store.getState();

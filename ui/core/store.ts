@@ -145,6 +145,17 @@ function switchToChain(project: Project, chain: Chain) {
   };
 }
 
+/** A row with a patch laid over it; a member the patch gives as undefined is removed. */
+function mergedRow(row: ChainRow, patch: Partial<ChainRow>): ChainRow {
+  const merged = { ...row, ...patch };
+  if (!Object.values(patch).some((value) => value === undefined)) return merged;
+  const kept: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(merged)) {
+    if (value !== undefined || !(key in patch)) kept[key] = value;
+  }
+  return kept as unknown as ChainRow;
+}
+
 function createdState(): AppState {
   const project = createProject(
     translate(defaultLocale, "common.unnamedProject"),
@@ -396,7 +407,7 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
         const rows = get().chainRows;
         if (!rows.some((row) => row.id === rowId)) return;
         applyEdit({
-          chainRows: rows.map((row) => (row.id === rowId ? { ...row, ...patch } : row)),
+          chainRows: rows.map((row) => (row.id === rowId ? mergedRow(row, patch) : row)),
         });
       },
       addChainRow: () => {

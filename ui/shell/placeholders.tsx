@@ -7,9 +7,7 @@ export { TopMenuBar } from "./TopMenuBar";
 export { ExplorerPanel } from "./ExplorerPanel";
 
 /** The chain workspace: chain table, specification form and diagram panel. */
-export function Workspace() {
-  return <div data-slot="workspace" className="h-full" />;
-}
+export { Workspace } from "../workspace/Workspace";
 
 /** The results summary panel, which also draws its own 32-px strip while collapsed. */
 export { ResultsSummaryPanel } from "../workspace/ResultsSummaryPanel";

@@ -22,6 +22,8 @@ export interface FakeHost {
   /** The next answers of the open and save dialogs (a path, null, a promise, or a thrower). */
   openAnswer: Answer;
   saveAnswer: Answer;
+  /** The answer of the opener's open_path (null, or a thrower for a refusal). */
+  openPathAnswer: Answer;
   /** The calls of one command. */
   callsOf(command: string): HostCall[];
   /** A file's text, decoded as UTF-8. */
@@ -39,6 +41,7 @@ export function installFakeHost(): FakeHost {
     forbidden: new Set(),
     openAnswer: null,
     saveAnswer: null,
+    openPathAnswer: null,
     callsOf: (command) => host.calls.filter((call) => call.command === command),
     text: (path) => {
       const bytes = host.files.get(path);
@@ -58,6 +61,8 @@ export function installFakeHost(): FakeHost {
         return answer(host.saveAnswer);
       case "plugin:dialog|message":
         return null;
+      case "plugin:opener|open_path":
+        return answer(host.openPathAnswer);
       case "plugin:fs|read_text_file": {
         const path = (args as { path: string }).path;
         if (host.forbidden.has(path)) throw `forbidden path: ${path}`;

@@ -10,11 +10,13 @@ import { buildChainReport, type ChainReportInput } from "../reports/chainReport"
 import { documentBytes } from "../reports/pageModel";
 import { buildProjectReport, type ProjectReportInput } from "../reports/projectReport";
 import { loadReportFont, toBase64 } from "../reports/reportFont";
+import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
+import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
 import type { ReportLocale } from "../workspace/format";
 import { projectSummaryRows } from "../workspace/projectSummary";
 import { longChainProject, threeChainProject } from "./reportFixtures";
 
-/** Fixed drawings, used in place of the chart and the diagram of each chain. */
+/** Fixed drawings, used in place of each chain's own chart and diagram when given. */
 export interface Drawings {
   diagramSvg?: string;
   distributionChartSvg?: string;
@@ -26,18 +28,23 @@ function chainInput(
   project: Project,
   chain: Chain,
   locale: ReportLocale,
-  drawings: Drawings,
+  drawings?: Drawings,
 ): ChainReportInput {
   const copy = workingCopyOf(chain);
   const analysis = computeAnalysis(copy);
-  const hasRows = copy.chainRows.length > 0;
+  const { lowerLimit, upperLimit } = copy.specification;
+  const own: Drawings = {
+    diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale),
+    distributionChartSvg: renderDistributionChartSvg(analysis, lowerLimit, upperLimit, locale),
+  };
+  const shown = drawings ?? own;
   return {
     projectName: project.projectName,
     chainLabel: chainLabel(chain, locale),
     ...copy,
     analysis,
-    diagramSvg: hasRows ? drawings.diagramSvg : undefined,
-    distributionChartSvg: drawings.distributionChartSvg,
+    diagramSvg: copy.chainRows.length > 0 ? shown.diagramSvg : undefined,
+    distributionChartSvg: shown.distributionChartSvg,
     exportedAt,
     locale,
   };
@@ -46,7 +53,7 @@ function chainInput(
 function projectInput(
   project: Project,
   locale: ReportLocale,
-  drawings: Drawings,
+  drawings?: Drawings,
 ): ProjectReportInput {
   return {
     projectName: project.projectName,
@@ -67,34 +74,65 @@ function projectOfChains(count: number, locale: ReportLocale): Project {
   return { ...base, chains };
 }
 
-async function bytesOf(doc: Promise<{ output(type: "arraybuffer"): ArrayBuffer }>) {
-  return toBase64(documentBytes((await doc) as Parameters<typeof documentBytes>[0]));
+type Built = Awaited<ReturnType<typeof buildChainReport>>;
+
+async function bytesOf(doc: Promise<Built>) {
+  return toBase64(documentBytes(await doc));
 }
+
+/** The reports the benchmark times; the chart and diagram SVG texts are made beforehand. */
+const benchmarks = {
+  seed: () => {
+    const project = threeChainProject("en-US");
+    const input = chainInput(project, project.chains[0], "en-US");
+    return () => buildChainReport(input);
+  },
+  rows50: () => {
+    const project = longChainProject(50);
+    const input = chainInput(project, project.chains[0], "en-US");
+    return () => buildChainReport(input);
+  },
+  project20: () => {
+    const input = projectInput(projectOfChains(20, "en-US"), "en-US");
+    return () => buildProjectReport(input);
+  },
+};
 
 const harness = {
   /** The chain report of chain `index` of the three-chain project. */
-  chainReport: (locale: ReportLocale, index: number, drawings: Drawings = {}) => {
+  chainReport: (locale: ReportLocale, index: number, drawings?: Drawings) => {
     const project = threeChainProject(locale);
     return bytesOf(buildChainReport(chainInput(project, project.chains[index], locale, drawings)));
   },
   /** The project report of the three-chain project (or of `count` chains). */
-  projectReport: (locale: ReportLocale, drawings: Drawings = {}, count = 3) => {
+  projectReport: (locale: ReportLocale, drawings?: Drawings, count = 3) => {
     const project = count === 3 ? threeChainProject(locale) : projectOfChains(count, locale);
     return bytesOf(buildProjectReport(projectInput(project, locale, drawings)));
   },
   /** The chain report of a chain of `rows` rows. */
-  longChainReport: (rows: number, drawings: Drawings = {}) => {
+  longChainReport: (rows: number, drawings?: Drawings) => {
     const project = longChainProject(rows);
     return bytesOf(buildChainReport(chainInput(project, project.chains[0], "en-US", drawings)));
   },
-  /** Milliseconds to build and serialise a report, the font already loaded. */
-  async time(run: () => Promise<unknown>) {
-    await loadReportFont();
+  /** Milliseconds of the first font load of this page (fetch and Base64). */
+  async timeFontLoad() {
     const start = performance.now();
-    await run();
-    return performance.now() - start;
+    const font = await loadReportFont();
+    return { ms: performance.now() - start, base64Length: font.length };
   },
-  loadReportFont,
+  /** Milliseconds of each run building and serialising a report, the font loaded before. */
+  async timeReport(kind: keyof typeof benchmarks, runs: number) {
+    await loadReportFont();
+    const build = benchmarks[kind]();
+    const times: number[] = [];
+    let bytes = 0;
+    for (let run = 0; run < runs; run += 1) {
+      const start = performance.now();
+      bytes = documentBytes(await build()).length;
+      times.push(performance.now() - start);
+    }
+    return { times, bytes };
+  },
 };
 
 declare global {

@@ -1,0 +1,220 @@
+// Editing the chain in the built page: number entry, reordering rows by pointer and keyboard,
+// and the split between the chain table and the diagram with its link to the store.
+import { assert, near } from "./harness.mjs";
+
+const appKey = "kestrane-app";
+
+async function open(page, url) {
+  await page.goto(url);
+  await page.waitForSelector("[data-slot=chain-table] [data-slot=chain-row]");
+  await frames(page);
+}
+
+/** Waits `n` animation frames, so size notifications and their effects have passed. */
+function frames(page, n = 4) {
+  return page.evaluate(
+    (count) =>
+      new Promise((done) => {
+        const step = (left) => (left === 0 ? done() : requestAnimationFrame(() => step(left - 1)));
+        step(count);
+      }),
+    n,
+  );
+}
+
+/** The local storage entry's text: null until the first change of the store. */
+function entryText(page) {
+  return page.evaluate((key) => localStorage.getItem(key), appKey);
+}
+
+async function storedRows(page) {
+  const text = await entryText(page);
+  assert(text !== null, "the store has written nothing yet");
+  const { state } = JSON.parse(text);
+  return state.project.chains.find((chain) => chain.id === state.activeChainId).chainRows;
+}
+
+/** Part codes and numbers of the rows as the table shows them, top to bottom. */
+function shownRows(page) {
+  return page.$$eval("[data-slot=chain-row]", (bodies) =>
+    bodies.map((body) => {
+      const part = body.querySelector("input[aria-label='Part'], input[aria-label='Hole part']");
+      const no = body.querySelector("input[aria-label='No.']");
+      return `${no.value}:${part.value}`;
+    }),
+  );
+}
+
+function handle(page, index) {
+  return page.getByRole("button", { name: "Drag to reorder" }).nth(index);
+}
+
+async function centreOf(locator) {
+  const box = await locator.boundingBox();
+  assert(box, "element is not visible");
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+/** Presses on the handle of row `index`, moves by `dy` in `steps`, optionally back, releases. */
+async function dragHandle(page, index, moves) {
+  const start = await centreOf(handle(page, index));
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  for (const { dy, steps } of moves) {
+    await page.mouse.move(start.x, start.y + dy, { steps });
+    await frames(page, 2);
+  }
+  await page.mouse.up();
+  await frames(page);
+}
+
+function heights(page) {
+  return page.evaluate(() => {
+    const px = (id) => document.getElementById(id).getBoundingClientRect().height;
+    return { group: px("workspace-split"), table: px("chain-input"), diagram: px("diagram") };
+  });
+}
+
+const bottomPanelControl = (page) =>
+  page.getByRole("button", { name: "Toggle Bottom Panel", exact: true });
+
+export const editingCases = [
+  [
+    "typing 1.50 into a nominal stores 1.5 at once and keeps the text until blur",
+    async ({ page, url }) => {
+      await open(page, url);
+      const nominal = page.getByRole("textbox", { name: "Nominal dimension" }).first();
+      await nominal.click();
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("1.5");
+      assert((await storedRows(page))[0].nominalDim === 1.5, "1.5 should be stored at once");
+      await page.keyboard.type("0");
+      assert((await nominal.inputValue()) === "1.50", "the typed text should stay");
+      assert((await storedRows(page))[0].nominalDim === 1.5, "the value stays 1.5");
+      await page.keyboard.press("Tab");
+      assert((await nominal.inputValue()) === "1.5", "blur should normalise the text");
+      // Tab lands in the tolerance with its text selected; it takes no minus sign.
+      await page.keyboard.type("-1e-3");
+      const tolerance = page.getByRole("textbox", { name: "Dimension tolerance ±" }).first();
+      assert((await tolerance.inputValue()) === "1e3", `tolerance: ${await tolerance.inputValue()}`);
+      assert((await storedRows(page))[0].dimTolerance === 1000, "tolerance 1000 stored");
+    },
+  ],
+  [
+    "a pointer drag of a row handle reorders and renumbers; a 5 px move does nothing",
+    async ({ page, url }) => {
+      await open(page, url);
+      const before = await shownRows(page);
+      assert(before.join() === "1:A,2:B,3:D", `seed rows: ${before}`);
+      await dragHandle(page, 0, [{ dy: 5, steps: 5 }]);
+      assert((await entryText(page)) === null, "a 5 px move must not change the store");
+      assert((await shownRows(page)).join() === before.join(), "a 5 px move must not reorder");
+
+      const target = await centreOf(page.locator("[data-slot=chain-row]").nth(2));
+      const start = await centreOf(handle(page, 0));
+      await dragHandle(page, 0, [
+        { dy: 10, steps: 4 },
+        { dy: target.y - start.y + 10, steps: 12 },
+      ]);
+      const after = await shownRows(page);
+      assert(after.join() === "1:B,2:D,3:A", `after the drag: ${after}`);
+      const stored = (await storedRows(page)).map((row) => `${row.no}:${row.partCode}`);
+      assert(stored.join() === after.join(), `stored: ${stored}`);
+    },
+  ],
+  [
+    "dropping a row on itself changes nothing",
+    async ({ page, url }) => {
+      await open(page, url);
+      await dragHandle(page, 1, [
+        { dy: 12, steps: 6 },
+        { dy: 0, steps: 6 },
+      ]);
+      assert((await entryText(page)) === null, "the store must not change");
+      // The same after an edit: the entry (and with it the dirty project) stays as it was.
+      await page.getByRole("textbox", { name: "Part" }).first().fill("A1");
+      const edited = await entryText(page);
+      await dragHandle(page, 0, [
+        { dy: 12, steps: 6 },
+        { dy: 0, steps: 6 },
+      ]);
+      assert((await entryText(page)) === edited, "the entry must stay as it was");
+      assert((await shownRows(page)).join() === "1:A1,2:B,3:D", "rows unchanged");
+    },
+  ],
+  [
+    "the keyboard picks a row up, moves it and drops it; Escape puts it back",
+    async ({ page, url }) => {
+      await open(page, url);
+      await handle(page, 0).focus();
+      await page.keyboard.press("Space");
+      await frames(page);
+      await page.keyboard.press("ArrowDown");
+      await frames(page, 20);
+      await page.keyboard.press("Escape");
+      await frames(page, 20);
+      assert((await shownRows(page)).join() === "1:A,2:B,3:D", "Escape should cancel");
+      assert((await entryText(page)) === null, "a cancelled move must not change the store");
+
+      await handle(page, 0).focus();
+      await page.keyboard.press("Enter");
+      await frames(page);
+      await page.keyboard.press("ArrowDown");
+      await frames(page, 20);
+      await page.keyboard.press("Space");
+      await frames(page, 20);
+      let rows = await shownRows(page);
+      assert(rows.join() === "1:B,2:A,3:D", `after Space: ${rows}`);
+
+      await handle(page, 2).focus();
+      await page.keyboard.press("Space");
+      await frames(page);
+      await page.keyboard.press("ArrowUp");
+      await frames(page, 20);
+      await page.keyboard.press("Tab");
+      await frames(page, 20);
+      rows = await shownRows(page);
+      assert(rows.join() === "1:B,2:D,3:A", `after Tab: ${rows}`);
+    },
+  ],
+  [
+    "dragging the split handle down collapses the diagram and clears bottomPanelOpen; Reset restores 45 / 55",
+    async ({ page, url }) => {
+      await open(page, url);
+      let h = await heights(page);
+      near((h.table / h.group) * 100, 45, 1, "table %");
+      near((h.diagram / h.group) * 100, 55, 1, "diagram %");
+      assert((await bottomPanelControl(page).getAttribute("aria-pressed")) === "true", "open");
+
+      const separator = await centreOf(page.locator("#workspace-separator"));
+      await page.mouse.move(separator.x, separator.y);
+      await page.mouse.down();
+      await page.mouse.move(separator.x, 795, { steps: 15 });
+      await page.mouse.up();
+      await frames(page);
+      h = await heights(page);
+      assert(h.diagram <= 4, `diagram should be collapsed, is ${h.diagram}px`);
+      const state = JSON.parse((await entryText(page)) ?? "null")?.state;
+      assert(state?.bottomPanelOpen === false, "bottomPanelOpen should be false");
+      assert(
+        (await bottomPanelControl(page).getAttribute("aria-pressed")) === "false",
+        "the bottom-panel control should follow",
+      );
+
+      await page.getByRole("button", { name: "Reset Layout", exact: true }).click();
+      await frames(page);
+      h = await heights(page);
+      near((h.table / h.group) * 100, 45, 1, "table % after reset");
+      near((h.diagram / h.group) * 100, 55, 1, "diagram % after reset");
+      assert((await bottomPanelControl(page).getAttribute("aria-pressed")) === "true", "reopened");
+
+      // The control closes and reopens the panel too.
+      await bottomPanelControl(page).click();
+      await frames(page);
+      assert((await heights(page)).diagram <= 4, "the control should collapse the diagram");
+      await bottomPanelControl(page).click();
+      await frames(page);
+      assert((await heights(page)).diagram >= 180, "the control should expand the diagram");
+    },
+  ],
+];

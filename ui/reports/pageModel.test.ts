@@ -1,0 +1,56 @@
+import { describe, expect, test, vi } from "vitest";
+import { resultsTableHeight } from "./chainReport";
+import { contentEnd, ensureSpace, lineHeight, pageTop } from "./pageModel";
+import { fitImageBox, svgSize } from "./rasterize";
+
+describe("the page-break rule", () => {
+  test.each([
+    [47, 38.96, 47, false],
+    [228.04, 38.96, 228.04, false], // ends exactly at the content end: stays
+    [228.05, 38.96, 18, true],
+    [260, 0, 260, false],
+    [267, 0.01, 18, true],
+  ])("y %d with %d mm needed gives %d (new page: %s)", (y, height, expected, opened) => {
+    const doc = { addPage: vi.fn() };
+    expect(ensureSpace(doc, y, height)).toBe(expected);
+    expect(doc.addPage).toHaveBeenCalledTimes(opened ? 1 : 0);
+  });
+
+  test("the limits: content ends at 267, a new page starts at 18, 9 pt lines are 3.65 apart", () => {
+    expect(contentEnd).toBe(267);
+    expect(pageTop).toBe(18);
+    expect(lineHeight(9)).toBeCloseTo(3.65, 2);
+  });
+
+  test("the results table asks for room for all its rows at once", () => {
+    expect(Math.abs(resultsTableHeight(3) - 38.96)).toBeLessThan(0.01);
+    expect(Math.abs(resultsTableHeight(6) - 63.11)).toBeLessThan(0.01);
+  });
+});
+
+describe("image sizes", () => {
+  test.each([
+    ['<svg viewBox="0 0 320 168" width="10" height="10">', 320, 168],
+    ['<svg viewBox="0,0,520,240">', 520, 240],
+    ['<svg viewBox="0 0 520 -4" width="52.5px" height="30">', 52.5, 30],
+    ['<svg viewBox="0 0 NaN 4" width="0" height="30">', 800, 200],
+    ["<svg>", 800, 200],
+  ])("%s is %d × %d units", (svg, width, height) => {
+    expect(svgSize(`${svg}</svg>`)).toEqual({ width, height });
+  });
+
+  test("the chart fills the height, a flat diagram the width, a tall one is held to 90 mm", () => {
+    const box = { maxWidthMm: 174, maxHeightMm: 90 };
+    const chart = fitImageBox({ dataUrl: "", widthPx: 1280, heightPx: 672 }, box);
+    expect(chart.widthMm).toBeCloseTo(171.43, 2);
+    expect(chart.heightMm).toBe(90);
+    expect(fitImageBox({ dataUrl: "", widthPx: 2080, heightPx: 688 }, box)).toEqual({
+      widthMm: 174,
+      heightMm: (174 * 688) / 2080,
+    });
+    expect(fitImageBox({ dataUrl: "", widthPx: 2080, heightPx: 2080 }, box)).toEqual({
+      widthMm: 90,
+      heightMm: 90,
+    });
+  });
+});

@@ -1,0 +1,105 @@
+import { act, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { appActions, useAppStore } from "../core/store";
+import { TooltipProvider } from "../kit";
+import { stubLayout } from "../testing/layoutStubs";
+import { ChainInfoDialog } from "./ChainInfoDialog";
+
+const state = () => useAppStore.getState();
+
+function renderDialog() {
+  render(
+    <TooltipProvider>
+      <ChainInfoDialog />
+    </TooltipProvider>,
+  );
+}
+
+const idField = () => document.getElementById("hdr-id") as HTMLInputElement;
+
+afterEach(() => vi.unstubAllGlobals());
+
+beforeEach(() => {
+  stubLayout();
+  act(() => {
+    appActions.newProject("Header");
+    appActions.setHeader({ interfaceId: "7", documentCode: "DWG-1", axis: "" });
+    appActions.setHeaderDialogOpen(false);
+  });
+  act(() => appActions.loadProject(null, state().project));
+});
+
+describe("ChainInfoDialog", () => {
+  it("edits a pending copy: Cancel discards it and the next opening starts afresh", async () => {
+    const user = userEvent.setup();
+    renderDialog();
+    await user.click(screen.getByRole("button", { name: "Chain Info" }));
+    expect(state().headerDialogOpen).toBe(true);
+    expect(screen.getByRole("dialog", { name: "Tolerance Chain Project Info" })).toBeVisible();
+    expect(idField()).toHaveValue("7");
+    await user.clear(idField());
+    await user.type(idField(), "99");
+    expect(state().header.interfaceId).toBe("7");
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(state().headerDialogOpen).toBe(false);
+    expect(state().header.interfaceId).toBe("7");
+    expect(state().isDirty).toBe(false);
+
+    await user.click(screen.getByRole("button", { name: "Chain Info" }));
+    expect(idField()).toHaveValue("7");
+    await user.type(idField(), "1");
+    await user.keyboard("{Escape}");
+    expect(state().headerDialogOpen).toBe(false);
+    expect(state().header.interfaceId).toBe("7");
+  });
+
+  it("saves the whole pending header, marking the project dirty even without a change", async () => {
+    const user = userEvent.setup();
+    renderDialog();
+    const before = state().header;
+    await user.click(screen.getByRole("button", { name: "Chain Info" }));
+    // An empty axis shows Z and is saved unchanged when the box is not touched.
+    expect(document.getElementById("hdr-axis")).toHaveTextContent("Z");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    expect(state().headerDialogOpen).toBe(false);
+    expect(state().isDirty).toBe(true);
+    expect(state().header).toStrictEqual(before);
+    expect(state().header.axis).toBe("");
+
+    await user.click(screen.getByRole("button", { name: "Chain Info" }));
+    await user.type(document.getElementById("hdr-notes")!, "line one{Enter}line two");
+    await user.type(document.getElementById("hdr-version")!, "b");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    expect(state().header).toStrictEqual({
+      ...before,
+      notes: "line one\nline two",
+      version: `${before.version}b`,
+    });
+  });
+
+  it("shows the header of a chain opened from elsewhere, following it until edited", async () => {
+    const user = userEvent.setup();
+    renderDialog();
+    act(() => {
+      appActions.addToleranceChain();
+      appActions.setHeader({ calculatedInterface: "Second chain" });
+    });
+    const second = state().activeChainId;
+    act(() => appActions.selectChain(state().project.chains[0].id));
+    // As the explorer does: select the chain, then open the dialog.
+    act(() => {
+      appActions.selectChain(second);
+      appActions.setHeaderDialogOpen(true);
+    });
+    expect(document.getElementById("hdr-interface")).toHaveValue("Second chain");
+    act(() => appActions.setHeader({ calculatedInterface: "Renamed" }));
+    expect(document.getElementById("hdr-interface")).toHaveValue("Renamed");
+    await user.type(document.getElementById("hdr-doc")!, "X");
+    act(() => appActions.setHeader({ calculatedInterface: "Renamed again" }));
+    expect(document.getElementById("hdr-interface")).toHaveValue("Renamed");
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    expect(state().header.calculatedInterface).toBe("Renamed");
+    expect(state().header.documentCode).toBe("X");
+  });
+});

@@ -1,0 +1,161 @@
+import { act, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ChainRow } from "../core/records";
+import { appActions, useAppStore } from "../core/store";
+import { TooltipProvider } from "../kit";
+import { stubLayout } from "../testing/layoutStubs";
+import { ChainTable, chainTableHeaders } from "./ChainTable";
+
+// Every draw of a row editor, by row id.
+const drawn = vi.hoisted(() => [] as string[]);
+vi.mock("./ChainRowEditor", async (importOriginal) => {
+  const real = await importOriginal<typeof import("./ChainRowEditor")>();
+  const { createElement, memo } = await import("react");
+  const Counted = memo(function Counted(props: Parameters<typeof real.ChainRowEditor>[0]) {
+    drawn.push(props.row.id);
+    return createElement(real.ChainRowEditor, props);
+  });
+  return { ...real, ChainRowEditor: Counted };
+});
+
+const rows = () => useAppStore.getState().chainRows;
+const bodies = () => Array.from(document.querySelectorAll<HTMLElement>("[data-slot=chain-row]"));
+
+function renderTable() {
+  render(
+    <TooltipProvider>
+      <ChainTable />
+    </TooltipProvider>,
+  );
+}
+
+beforeEach(() => {
+  stubLayout();
+  act(() => appActions.newProject("Table"));
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  act(() => appActions.setLocale("en-US"));
+});
+
+describe("ChainTable", () => {
+  it("heads the ten columns and draws one body per row, a fit row on two lines", () => {
+    renderTable();
+    const heads = screen.getAllByRole("columnheader").map((cell) => cell.textContent);
+    expect(heads).toEqual(["Drag", ...Object.values(chainTableHeaders("en-US")), "Delete"]);
+    expect(bodies().map((body) => body.dataset.rowType)).toEqual([
+      "linear",
+      "linear",
+      "shaft-hole",
+    ]);
+    expect(bodies()[2].querySelectorAll("tr")).toHaveLength(2);
+    expect(chainTableHeaders("zh-CN").nominal).toBe("名义尺寸");
+  });
+
+  it("redraws only the row being typed into", async () => {
+    const user = userEvent.setup();
+    renderTable();
+    const [, second] = rows();
+    const nominal = within(bodies()[1]).getByRole("textbox", { name: "Nominal dimension" });
+    drawn.length = 0;
+    await user.type(nominal, "5");
+    expect(rows()[1].nominalDim).toBe(8.35);
+    expect(new Set(drawn)).toEqual(new Set([second.id]));
+    drawn.length = 0;
+    await user.click(within(bodies()[0]).getByRole("button", { name: /click to toggle/ }));
+    expect(rows()[0].direction).toBe(-1);
+    expect(new Set(drawn)).toEqual(new Set([rows()[0].id]));
+  });
+
+  it("edits every field of a linear row with a one-field patch", async () => {
+    const user = userEvent.setup();
+    renderTable();
+    const body = within(bodies()[0]);
+    await user.type(body.getByRole("textbox", { name: "Part" }), "2");
+    await user.type(body.getByRole("textbox", { name: "Description" }), "!");
+    await user.type(body.getByRole("textbox", { name: "Dimension tolerance ±" }), "-5");
+    await user.type(body.getByRole("textbox", { name: "Cp" }), ".3");
+    await user.clear(body.getByRole("textbox", { name: "No." }));
+    expect(rows()[0]).toMatchObject({
+      partCode: "A2",
+      dimTolerance: 0.25,
+      cp: 1.3,
+      no: null,
+    });
+    expect(rows()[0].description.endsWith("!")).toBe(true);
+    await user.click(body.getByRole("button", { name: "Delete row" }));
+    expect(rows().map((row) => row.no)).toEqual([2, 3]);
+  });
+
+  it("draws a fit row's members in its order, each input editing its own member", async () => {
+    const user = userEvent.setup();
+    const fit = rows()[2];
+    act(() =>
+      appActions.updateChainRow(fit.id, { shaftHoleOrder: "shaft-first", holeNominal: null }),
+    );
+    renderTable();
+    const body = within(bodies()[2]);
+    const parts = body.getAllByRole("textbox", { name: /part$/ });
+    expect(parts.map((input) => input.getAttribute("aria-label"))).toEqual([
+      "Shaft part",
+      "Hole part",
+    ]);
+    const holeLabel = body.getByTitle("Hole");
+    expect(holeLabel).toHaveClass("text-destructive");
+    expect(body.getByTitle("Shaft")).toHaveClass("text-muted-foreground");
+    await user.type(parts[0], "2");
+    await user.type(body.getByRole("textbox", { name: "Hole nominal" }), "3.5");
+    expect(rows()[2]).toMatchObject({ shaftPartCode: "d2", partCode: "D", holeNominal: 3.5 });
+    expect(holeLabel).toHaveClass("text-muted-foreground");
+
+    await user.click(body.getByRole("button", { name: "Swap hole/shaft order" }));
+    expect(rows()[2].shaftHoleOrder).toBe("hole-first");
+    expect(
+      body
+        .getAllByRole("textbox", { name: /part$/ })
+        .map((input) => input.getAttribute("aria-label")),
+    ).toEqual(["Hole part", "Shaft part"]);
+  });
+
+  it("switches a row's type with the toggle, also on the type it has", async () => {
+    const user = userEvent.setup();
+    const fit = rows()[2];
+    act(() => appActions.updateChainRow(fit.id, { holeCp: null, nominalDim: 4 }));
+    renderTable();
+    await user.click(within(bodies()[2]).getByRole("button", { name: "Hole/Shaft tolerance" }));
+    expect(rows()[2]).toMatchObject({ itemType: "shaft-hole", holeCp: 1, nominalDim: null });
+    await user.click(within(bodies()[2]).getByRole("button", { name: "Linear dimension" }));
+    expect(rows()[2]).toMatchObject({ itemType: "linear", holeNominal: null, shaftCp: null });
+    expect("shaftHoleAlign" in rows()[2]).toBe(false);
+    expect(bodies()[2].dataset.rowType).toBe("linear");
+  });
+
+  it("chooses a fit row's alignment from its menu", async () => {
+    const user = userEvent.setup();
+    renderTable();
+    const trigger = within(bodies()[2]).getByRole("button", {
+      name: "Hole/shaft alignment: Float align",
+    });
+    await user.click(trigger);
+    const items = screen.getAllByRole("menuitemradio");
+    expect(items.map((item) => item.textContent)).toEqual([
+      "Float align",
+      "Left align",
+      "Right align",
+    ]);
+    expect(items[0]).toHaveAttribute("aria-checked", "true");
+    await user.click(items[1]);
+    expect((rows()[2] as ChainRow).shaftHoleAlign).toBe("left");
+    expect(
+      within(bodies()[2]).getByRole("button", { name: "Hole/shaft alignment: Left align" }),
+    ).toBeInTheDocument();
+  });
+
+  it("writes its texts in the interface language", () => {
+    act(() => appActions.setLocale("zh-CN"));
+    renderTable();
+    expect(within(bodies()[2]).getByTitle("孔")).toHaveClass("w-3");
+    expect(screen.getAllByRole("button", { name: "拖拽调整顺序" })).toHaveLength(3);
+  });
+});

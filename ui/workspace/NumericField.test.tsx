@@ -1,0 +1,115 @@
+import { useState } from "react";
+import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it, vi } from "vitest";
+import { NumericField } from "./NumericField";
+
+/** A field whose value lives in the caller, as the store holds it for the real fields. */
+function Harness({
+  initial,
+  allowNegative,
+  onValue,
+}: {
+  initial: number | null;
+  allowNegative?: boolean;
+  onValue?: (value: number | null) => void;
+}) {
+  const [value, setValue] = useState(initial);
+  return (
+    <>
+      <NumericField
+        aria-label="field"
+        value={value}
+        allowNegative={allowNegative}
+        onChange={(next) => {
+          setValue(next);
+          onValue?.(next);
+        }}
+      />
+      <output data-testid="value">{String(Object.is(value, -0) ? "-0" : value)}</output>
+      <button type="button">elsewhere</button>
+    </>
+  );
+}
+
+const field = () => screen.getByRole<HTMLInputElement>("textbox", { name: "field" });
+const value = () => screen.getByTestId("value").textContent;
+
+describe("NumericField", () => {
+  it("keeps the typed text while the value is its parse, and rewrites it on blur", async () => {
+    const user = userEvent.setup();
+    const onValue = vi.fn();
+    render(<Harness initial={8} onValue={onValue} />);
+    expect(field()).toHaveValue("8");
+    await user.clear(field());
+    expect(value()).toBe("null");
+    await user.type(field(), "1.50");
+    // One report per keystroke: 1, 1 (for "1."), 1.5, 1.5.
+    expect(onValue.mock.calls.map(([v]) => v)).toEqual([null, 1, 1, 1.5, 1.5]);
+    expect(field()).toHaveValue("1.50");
+    expect(value()).toBe("1.5");
+    await user.click(screen.getByRole("button", { name: "elsewhere" }));
+    expect(field()).toHaveValue("1.5");
+  });
+
+  it("reports null at once for a text that does not read, and empties it on blur", async () => {
+    const user = userEvent.setup();
+    render(<Harness initial={2} />);
+    await user.type(field(), "abc");
+    expect(field()).toHaveValue("2abc");
+    expect(value()).toBe("null");
+    await user.tab();
+    expect(field()).toHaveValue("");
+  });
+
+  it("drops every minus sign where negatives are not allowed, also in an exponent", async () => {
+    const user = userEvent.setup();
+    render(<Harness initial={null} allowNegative={false} />);
+    await user.type(field(), "-1e-3");
+    expect(field()).toHaveValue("1e3");
+    expect(value()).toBe("1000");
+    // The caret stays where the dropped sign was typed.
+    await user.type(field(), "-5", { initialSelectionStart: 1, initialSelectionEnd: 1 });
+    expect(field()).toHaveValue("15e3");
+  });
+
+  it("keeps negatives where they are allowed, telling -0 from 0", async () => {
+    const user = userEvent.setup();
+    render(<Harness initial={null} />);
+    await user.type(field(), "-0");
+    expect(value()).toBe("-0");
+    expect(field()).toHaveValue("-0");
+  });
+
+  it("takes a value from outside only when the text no longer reads as it", () => {
+    const onChange = vi.fn();
+    const { rerender } = render(
+      <NumericField aria-label="field" value={1.5} onChange={onChange} />,
+    );
+    expect(field()).toHaveValue("1.5");
+    rerender(<NumericField aria-label="field" value={2} onChange={onChange} />);
+    expect(field()).toHaveValue("2");
+    rerender(<NumericField aria-label="field" value={0} onChange={onChange} />);
+    expect(field()).toHaveValue("0");
+    rerender(<NumericField aria-label="field" value={-0} onChange={onChange} />);
+    expect(field()).toHaveValue("0");
+    rerender(<NumericField aria-label="field" value={null} onChange={onChange} />);
+    expect(field()).toHaveValue("");
+    rerender(<NumericField aria-label="field" value={1e-7} onChange={onChange} />);
+    expect(field()).toHaveValue("1e-7");
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it("keeps typed text that already reads as the new value", async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    const { rerender } = render(
+      <NumericField aria-label="field" value={null} onChange={onChange} />,
+    );
+    await user.type(field(), "0x10");
+    rerender(<NumericField aria-label="field" value={16} onChange={onChange} />);
+    expect(field()).toHaveValue("0x10");
+    rerender(<NumericField aria-label="field" value={-0} onChange={onChange} />);
+    expect(field()).toHaveValue("0");
+  });
+});

@@ -1,0 +1,103 @@
+import { act, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { appActions, useAppStore, useSpecification } from "../core/store";
+import { TooltipProvider } from "../kit";
+import { stubLayout } from "../testing/layoutStubs";
+import { SpecificationForm } from "./SpecificationForm";
+import { Workspace } from "./Workspace";
+
+function Form() {
+  const spec = useSpecification();
+  return <SpecificationForm spec={spec} setSpecification={appActions.setSpecification} />;
+}
+
+const spec = () => useAppStore.getState().specification;
+const box = (name: string) => screen.getByRole<HTMLInputElement>("textbox", { name });
+const gasketSwitch = () =>
+  screen.getByRole("checkbox", { name: "Use gasket compression ratio to define spec limits" });
+
+beforeEach(() => {
+  act(() => appActions.newProject("Form"));
+});
+
+describe("SpecificationForm", () => {
+  it("stores an emptied or unreadable limit as NA and shows the placeholder", async () => {
+    const user = userEvent.setup();
+    render(<Form />);
+    await user.clear(box("Lower Spec Limit"));
+    expect(spec().lowerLimit).toBe("NA");
+    expect(box("Lower Spec Limit")).toHaveAttribute("placeholder", "NA");
+    await user.type(box("Lower Spec Limit"), "NA");
+    expect(spec().lowerLimit).toBe("NA");
+    await user.tab();
+    expect(box("Lower Spec Limit")).toHaveValue("");
+    await user.clear(box("Upper Spec Limit"));
+    await user.type(box("Upper Spec Limit"), "-0.25");
+    expect(spec().upperLimit).toBe(-0.25);
+  });
+
+  it("derives the limits from the gasket data on every gasket edit", async () => {
+    const user = userEvent.setup();
+    render(<Form />);
+    await user.click(gasketSwitch());
+    expect(spec()).toMatchObject({
+      objectiveType: "gasket-compression",
+      lowerLimit: "NA",
+      upperLimit: "NA",
+    });
+    expect(screen.queryByRole("textbox", { name: "Lower Spec Limit" })).toBeNull();
+    await user.type(box("Gasket Nominal Thickness"), "2");
+    // Without percentages both limits stay open.
+    expect(spec()).toMatchObject({ lowerLimit: "NA", upperLimit: "NA" });
+    await user.type(box("Gasket Tolerance (±)"), "0.1");
+    await user.type(box("Min Compression %"), "10");
+    expect(spec().upperLimit).toBeCloseTo(1.89, 12);
+    expect(spec().lowerLimit).toBe("NA");
+    await user.type(box("Max Compression %"), "-30");
+    expect(spec().gasketMaxCompressionPct).toBe(30);
+    expect(spec().lowerLimit).toBeCloseTo(1.33, 12);
+
+    // Switching off keeps the last derived limits, now shown in the limit fields.
+    await user.click(gasketSwitch());
+    expect(spec().objectiveType).toBe("limits");
+    expect(spec().lowerLimit).toBeCloseTo(1.33, 12);
+    expect(box("Upper Spec Limit").value).toBe(String(spec().upperLimit));
+  });
+
+  it("switches gasket mode on and off with empty gasket data: both limits open", async () => {
+    const user = userEvent.setup();
+    render(<Form />);
+    await user.click(gasketSwitch());
+    await user.click(gasketSwitch());
+    expect(spec()).toMatchObject({ objectiveType: "limits", lowerLimit: "NA", upperLimit: "NA" });
+    expect(box("Lower Spec Limit")).toHaveValue("");
+    expect(box("Upper Spec Limit")).toHaveValue("");
+  });
+});
+
+describe("the target Cpk field", () => {
+  beforeEach(stubLayout);
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("stores null when cleared and 0 when typed; the analysis falls back to 1.5", async () => {
+    const user = userEvent.setup();
+    render(
+      <TooltipProvider>
+        <Workspace />
+      </TooltipProvider>,
+    );
+    const field = box("Target Cpk");
+    expect(field).toHaveValue("1.5");
+    await user.clear(field);
+    expect(spec().targetCpk).toBeNull();
+    expect(field).toHaveAttribute("placeholder", "1.5");
+    // The split panels take every pointer press in jsdom (no layout: all boxes at 0, 0), so
+    // the field is focused directly.
+    act(() => field.focus());
+    await user.keyboard("0");
+    expect(spec().targetCpk).toBe(0);
+    expect(field).toHaveValue("0");
+    expect(useAppStore.getState().analysis.targetCpk).toBe(1.5);
+  });
+});

@@ -1,0 +1,185 @@
+import { useLayoutEffect, useRef, useState } from "react";
+import { PlusIcon } from "lucide-react";
+import {
+  Group,
+  Panel,
+  Separator,
+  useGroupRef,
+  usePanelRef,
+  type PanelSize,
+} from "react-resizable-panels";
+import {
+  appActions,
+  useAppStore,
+  useBottomPanelOpen,
+  useLayoutResetNonce,
+  useLocale,
+  useSpecification,
+} from "../core/store";
+import { translate } from "../core/texts";
+import { Button, cn, Label, ScrollArea } from "../kit";
+import { ExportPdfButton } from "../reports/ExportPdfButton";
+import { ChainInfoDialog } from "./ChainInfoDialog";
+import { ChainTable } from "./ChainTable";
+import { NumericField } from "./NumericField";
+import { SpecificationForm, specFieldClasses } from "./SpecificationForm";
+
+/** The default split of the workspace: chain table over diagram, in percent. */
+export const workspacePanelSizes = Object.freeze({ "chain-input": 45, diagram: 55 });
+
+/** At or below this height (px) the diagram panel counts as collapsed. */
+const diagramCollapsedHeight = 4;
+
+const separatorClasses = cn(
+  "h-px shrink-0 bg-border outline-none transition-colors",
+  "data-[separator=hover]:bg-primary/40 data-[separator=focus]:bg-primary/40",
+  "data-[separator=active]:bg-primary",
+);
+
+/** The target Cpk: a third (from 640 px) or half of its column. */
+function TargetCpkField() {
+  const locale = useLocale();
+  const targetCpk = useAppStore((state) => state.specification.targetCpk);
+  return (
+    <div className="grid grid-cols-2 gap-3 sm:grid-cols-3">
+      <div className="flex min-w-0 flex-col gap-1.5">
+        <Label htmlFor="workspace-target-cpk">{translate(locale, "workspace.targetCpk")}</Label>
+        <NumericField
+          id="workspace-target-cpk"
+          allowNegative={false}
+          value={targetCpk}
+          onChange={(value) => appActions.setSpecification({ targetCpk: value })}
+          placeholder="1.5"
+          className={specFieldClasses}
+        />
+      </div>
+    </div>
+  );
+}
+
+function WorkspaceHeader() {
+  const locale = useLocale();
+  const specification = useSpecification();
+  return (
+    <div className="border-b px-4 py-3">
+      <div className="flex items-center justify-between gap-2">
+        <h2 className="text-sm font-semibold">{translate(locale, "workspace.chainInput")}</h2>
+        <div className="flex items-center gap-2">
+          <ExportPdfButton />
+          <ChainInfoDialog />
+        </div>
+      </div>
+      <div className="mt-3 grid grid-cols-1 gap-4 lg:grid-cols-2">
+        <SpecificationForm spec={specification} setSpecification={appActions.setSpecification} />
+        <TargetCpkField />
+      </div>
+    </div>
+  );
+}
+
+function AddRowBar() {
+  const locale = useLocale();
+  return (
+    <div className="flex justify-end border-b px-4 py-2">
+      <Button type="button" size="sm" onClick={appActions.addChainRow}>
+        <PlusIcon className="size-3.5" aria-hidden="true" />
+        {translate(locale, "workspace.addRow")}
+      </Button>
+    </div>
+  );
+}
+
+/**
+ * The chain table over the diagram. The diagram panel and the store's `bottomPanelOpen` follow
+ * each other: the store's flag (and a layout reset) move the panel, and dragging the panel shut
+ * or open again sets the flag.
+ */
+function WorkspaceSplit() {
+  const bottomPanelOpen = useBottomPanelOpen();
+  const layoutResetNonce = useLayoutResetNonce();
+  const groupRef = useGroupRef();
+  const diagramRef = usePanelRef();
+  // Raised while the panel is moved to match the store, so that those size changes are not
+  // taken for the user's.
+  const syncing = useRef(false);
+  const appliedNonce = useRef(0);
+  const [initialSizes] = useState(() =>
+    bottomPanelOpen
+      ? {
+          table: `${workspacePanelSizes["chain-input"]}%`,
+          diagram: `${workspacePanelSizes.diagram}%`,
+        }
+      : { table: "100%", diagram: "0px" },
+  );
+
+  useLayoutEffect(() => {
+    syncing.current = true;
+    try {
+      if (layoutResetNonce > appliedNonce.current) {
+        appliedNonce.current = layoutResetNonce;
+        groupRef.current?.setLayout({ ...workspacePanelSizes });
+      }
+      const diagram = diagramRef.current;
+      if (diagram) {
+        if (bottomPanelOpen && diagram.isCollapsed()) diagram.expand();
+        else if (!bottomPanelOpen && !diagram.isCollapsed()) diagram.collapse();
+      }
+    } catch {
+      // A panel that refuses keeps its size; the store keeps its flag.
+    }
+    queueMicrotask(() => {
+      syncing.current = false;
+    });
+  }, [bottomPanelOpen, layoutResetNonce, groupRef, diagramRef]);
+
+  const onDiagramResize = (size: PanelSize) => {
+    if (syncing.current) return;
+    const open = useAppStore.getState().bottomPanelOpen;
+    const collapsed = size.inPixels <= diagramCollapsedHeight;
+    if (collapsed && open) appActions.setBottomPanelOpen(false);
+    else if (!collapsed && !open) appActions.setBottomPanelOpen(true);
+  };
+
+  return (
+    <Group
+      id="workspace-split"
+      orientation="vertical"
+      groupRef={groupRef}
+      className="min-h-0 flex-1"
+    >
+      <Panel id="chain-input" defaultSize={initialSizes.table} minSize={120}>
+        <ScrollArea className="h-full">
+          <div className="px-4 py-2">
+            <ChainTable />
+          </div>
+        </ScrollArea>
+      </Panel>
+      <Separator id="workspace-separator" className={separatorClasses} />
+      <Panel
+        id="diagram"
+        panelRef={diagramRef}
+        defaultSize={initialSizes.diagram}
+        minSize={180}
+        collapsible
+        collapsedSize={0}
+        onResize={onDiagramResize}
+      >
+        <div className="flex h-full min-h-0 flex-col border-t bg-muted/20 px-4 py-3">
+          {/* The chain diagram viewer goes here. */}
+          <div data-slot="chain-diagram-mount" className="min-h-0 flex-1" />
+        </div>
+      </Panel>
+    </Group>
+  );
+}
+
+/** The centre of the explorer view: everything the user edits about the active chain. */
+export function Workspace() {
+  return (
+    <div data-slot="workspace" className="flex h-full min-h-0 flex-col">
+      <WorkspaceHeader />
+      <AddRowBar />
+      <WorkspaceSplit />
+    </div>
+  );
+}
