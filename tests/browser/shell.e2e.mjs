@@ -57,14 +57,14 @@ async function expectDownload(page, press) {
 
 export const shellCases = [
   [
-    "Ctrl+S and Meta+S in a text field save (a download) and type no s",
+    "Ctrl+S and Meta+S in a row field save (a download) and type no s",
     async ({ page, url }) => {
       await open(page, url);
-      await choose(page, "File", "Project Settings…");
-      const field = page.locator("#project-settings-name");
-      await field.waitFor();
+      const field = page
+        .getByRole("textbox", { name: "Part", exact: true })
+        .first();
       await field.fill("");
-      await field.pressSequentially("Bracket");
+      await field.pressSequentially("A1");
       let saved = await expectDownload(page, () =>
         page.keyboard.press("Control+s"),
       );
@@ -73,18 +73,36 @@ export const shellCases = [
         `download name: ${saved.name}`,
       );
       assert(saved.project.version === 6, "the download is a project file");
+      const partCode = saved.project.chains[0].chainRows[0].partCode;
+      assert(partCode === "A1", `saved part code: ${partCode}`);
+      assert(
+        (await field.inputValue()) === "A1",
+        `field: ${await field.inputValue()}`,
+      );
+      await expectDownload(page, () => page.keyboard.press("Meta+S"));
+      assert(
+        (await field.inputValue()) === "A1",
+        `after Meta+S: ${await field.inputValue()}`,
+      );
+    },
+  ],
+  [
+    "Ctrl+S saves from inside the Project Settings dialog too",
+    async ({ page, url }) => {
+      await open(page, url);
+      await choose(page, "File", "Project Settings…");
+      const field = page.locator("#project-settings-name");
+      await field.waitFor();
+      await field.fill("");
+      await field.pressSequentially("Bracket");
+      await expectDownload(page, () => page.keyboard.press("Control+s"));
       assert(
         (await field.inputValue()) === "Bracket",
         `field: ${await field.inputValue()}`,
       );
-      saved = await expectDownload(page, () => page.keyboard.press("Meta+S"));
-      assert(
-        (await field.inputValue()) === "Bracket",
-        `field after Meta+S: ${await field.inputValue()}`,
-      );
       await field.press("Enter");
       await page.locator("[role=dialog]").waitFor({ state: "detached" });
-      saved = await expectDownload(page, () =>
+      const saved = await expectDownload(page, () =>
         page.keyboard.press("Control+s"),
       );
       assert(
