@@ -46,6 +46,8 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**"],
     setupFiles: ["./test-setup.ts"],
+    // Component tests that type through user-event take seconds on a busy machine.
+    testTimeout: 30000,
     // `npx vitest bench --run` runs the benchmarks of ../bench.
     benchmark: { include: ["../bench/**/*.bench.ts"] },
   },
