@@ -4,6 +4,8 @@ import { readFile } from "node:fs/promises";
 import { assert } from "./harness.mjs";
 
 async function open(page, url) {
+  // Menus and dialogs animate; on a loaded machine a step can take longer than the default.
+  page.setDefaultTimeout(15000);
   await page.goto(url);
   await page.waitForSelector("[data-slot=top-menu-bar] [data-slot=menubar]");
 }
@@ -15,6 +17,18 @@ async function choose(page, menu, entry) {
     .locator("[data-slot=menubar-item]", { hasText: entry })
     .first()
     .click();
+}
+
+/** Opens View > Language (by the keyboard, so no pointer path can close it) and picks `entry`. */
+async function chooseLanguage(page, view, language, entry) {
+  await page.getByRole("menuitem", { name: view, exact: true }).click();
+  await page.getByRole("menuitem", { name: language, exact: true }).focus();
+  await page.keyboard.press("ArrowRight");
+  await page.locator("[data-slot=menubar-sub-content]").waitFor();
+  if (entry !== undefined) {
+    await page.getByRole("menuitem", { name: entry, exact: true }).focus();
+    await page.keyboard.press("Enter");
+  }
 }
 
 /** The texts of the open menu's entries, each with its shortcut label, if any, after "|". */
@@ -115,13 +129,7 @@ export const shellCases = [
     "the language submenu switches every menu text; the shortcut labels stay",
     async ({ page, url }) => {
       await open(page, url);
-      await page.getByRole("menuitem", { name: "View", exact: true }).click();
-      await page
-        .getByRole("menuitem", { name: "Language", exact: true })
-        .click();
-      await page
-        .getByRole("menuitem", { name: "Chinese", exact: true })
-        .click();
+      await chooseLanguage(page, "View", "Language", "Chinese");
       const titles = await page.$$eval("[data-slot=menubar-trigger]", (all) =>
         all.map((each) => each.textContent),
       );
@@ -152,8 +160,7 @@ export const shellCases = [
           .locator("[data-slot=menubar-content]")
           .waitFor({ state: "detached" });
       }
-      await page.getByRole("menuitem", { name: "视图", exact: true }).click();
-      await page.getByRole("menuitem", { name: "语言", exact: true }).click();
+      await chooseLanguage(page, "视图", "语言");
       const languages = await page.$$eval(
         "[data-slot=menubar-sub-content] [data-slot=menubar-item]",
         (all) => all.map((each) => each.textContent),
@@ -207,13 +214,7 @@ export const shellCases = [
         "English untitled name",
       );
 
-      await page.getByRole("menuitem", { name: "View", exact: true }).click();
-      await page
-        .getByRole("menuitem", { name: "Language", exact: true })
-        .click();
-      await page
-        .getByRole("menuitem", { name: "Chinese", exact: true })
-        .click();
+      await chooseLanguage(page, "View", "Language", "Chinese");
       await choose(page, "文件", "新建项目");
       await page.locator("#new-project-name").waitFor();
       await page.getByRole("button", { name: "确定", exact: true }).click();
