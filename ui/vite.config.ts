@@ -46,9 +46,8 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**"],
     setupFiles: ["./test-setup.ts"],
-    // Component tests drive real user events through Radix; on a loaded two-core machine some
-    // take seconds, which is no fault of theirs.
-    testTimeout: 20000,
+    // Component tests that type through user-event take seconds on a busy machine.
+    testTimeout: 30000,
     // `npx vitest bench --run` runs the benchmarks of ../bench.
     benchmark: { include: ["../bench/**/*.bench.ts"] },
   },

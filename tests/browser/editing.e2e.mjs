@@ -15,7 +15,8 @@ function frames(page, n = 4) {
   return page.evaluate(
     (count) =>
       new Promise((done) => {
-        const step = (left) => (left === 0 ? done() : requestAnimationFrame(() => step(left - 1)));
+        const step = (left) =>
+          left === 0 ? done() : requestAnimationFrame(() => step(left - 1));
         step(count);
       }),
     n,
@@ -31,14 +32,17 @@ async function storedRows(page) {
   const text = await entryText(page);
   assert(text !== null, "the store has written nothing yet");
   const { state } = JSON.parse(text);
-  return state.project.chains.find((chain) => chain.id === state.activeChainId).chainRows;
+  return state.project.chains.find((chain) => chain.id === state.activeChainId)
+    .chainRows;
 }
 
 /** Part codes and numbers of the rows as the table shows them, top to bottom. */
 function shownRows(page) {
   return page.$$eval("[data-slot=chain-row]", (bodies) =>
     bodies.map((body) => {
-      const part = body.querySelector("input[aria-label='Part'], input[aria-label='Hole part']");
+      const part = body.querySelector(
+        "input[aria-label='Part'], input[aria-label='Hole part']",
+      );
       const no = body.querySelector("input[aria-label='No.']");
       return `${no.value}:${part.value}`;
     }),
@@ -70,8 +74,13 @@ async function dragHandle(page, index, moves) {
 
 function heights(page) {
   return page.evaluate(() => {
-    const px = (id) => document.getElementById(id).getBoundingClientRect().height;
-    return { group: px("workspace-split"), table: px("chain-input"), diagram: px("diagram") };
+    const px = (id) =>
+      document.getElementById(id).getBoundingClientRect().height;
+    return {
+      group: px("workspace-split"),
+      table: px("chain-input"),
+      diagram: px("diagram"),
+    };
   });
 }
 
@@ -83,21 +92,43 @@ export const editingCases = [
     "typing 1.50 into a nominal stores 1.5 at once and keeps the text until blur",
     async ({ page, url }) => {
       await open(page, url);
-      const nominal = page.getByRole("textbox", { name: "Nominal dimension" }).first();
+      const nominal = page
+        .getByRole("textbox", { name: "Nominal dimension" })
+        .first();
       await nominal.click();
       await page.keyboard.press("Control+A");
       await page.keyboard.type("1.5");
-      assert((await storedRows(page))[0].nominalDim === 1.5, "1.5 should be stored at once");
+      assert(
+        (await storedRows(page))[0].nominalDim === 1.5,
+        "1.5 should be stored at once",
+      );
       await page.keyboard.type("0");
-      assert((await nominal.inputValue()) === "1.50", "the typed text should stay");
-      assert((await storedRows(page))[0].nominalDim === 1.5, "the value stays 1.5");
+      assert(
+        (await nominal.inputValue()) === "1.50",
+        "the typed text should stay",
+      );
+      assert(
+        (await storedRows(page))[0].nominalDim === 1.5,
+        "the value stays 1.5",
+      );
       await page.keyboard.press("Tab");
-      assert((await nominal.inputValue()) === "1.5", "blur should normalise the text");
+      assert(
+        (await nominal.inputValue()) === "1.5",
+        "blur should normalise the text",
+      );
       // Tab lands in the tolerance with its text selected; it takes no minus sign.
       await page.keyboard.type("-1e-3");
-      const tolerance = page.getByRole("textbox", { name: "Dimension tolerance ±" }).first();
-      assert((await tolerance.inputValue()) === "1e3", `tolerance: ${await tolerance.inputValue()}`);
-      assert((await storedRows(page))[0].dimTolerance === 1000, "tolerance 1000 stored");
+      const tolerance = page
+        .getByRole("textbox", { name: "Dimension tolerance ±" })
+        .first();
+      assert(
+        (await tolerance.inputValue()) === "1e3",
+        `tolerance: ${await tolerance.inputValue()}`,
+      );
+      assert(
+        (await storedRows(page))[0].dimTolerance === 1000,
+        "tolerance 1000 stored",
+      );
     },
   ],
   [
@@ -107,10 +138,18 @@ export const editingCases = [
       const before = await shownRows(page);
       assert(before.join() === "1:A,2:B,3:D", `seed rows: ${before}`);
       await dragHandle(page, 0, [{ dy: 5, steps: 5 }]);
-      assert((await entryText(page)) === null, "a 5 px move must not change the store");
-      assert((await shownRows(page)).join() === before.join(), "a 5 px move must not reorder");
+      assert(
+        (await entryText(page)) === null,
+        "a 5 px move must not change the store",
+      );
+      assert(
+        (await shownRows(page)).join() === before.join(),
+        "a 5 px move must not reorder",
+      );
 
-      const target = await centreOf(page.locator("[data-slot=chain-row]").nth(2));
+      const target = await centreOf(
+        page.locator("[data-slot=chain-row]").nth(2),
+      );
       const start = await centreOf(handle(page, 0));
       await dragHandle(page, 0, [
         { dy: 10, steps: 4 },
@@ -118,7 +157,9 @@ export const editingCases = [
       ]);
       const after = await shownRows(page);
       assert(after.join() === "1:B,2:D,3:A", `after the drag: ${after}`);
-      const stored = (await storedRows(page)).map((row) => `${row.no}:${row.partCode}`);
+      const stored = (await storedRows(page)).map(
+        (row) => `${row.no}:${row.partCode}`,
+      );
       assert(stored.join() === after.join(), `stored: ${stored}`);
     },
   ],
@@ -138,8 +179,14 @@ export const editingCases = [
         { dy: 12, steps: 6 },
         { dy: 0, steps: 6 },
       ]);
-      assert((await entryText(page)) === edited, "the entry must stay as it was");
-      assert((await shownRows(page)).join() === "1:A1,2:B,3:D", "rows unchanged");
+      assert(
+        (await entryText(page)) === edited,
+        "the entry must stay as it was",
+      );
+      assert(
+        (await shownRows(page)).join() === "1:A1,2:B,3:D",
+        "rows unchanged",
+      );
     },
   ],
   [
@@ -153,8 +200,14 @@ export const editingCases = [
       await frames(page, 20);
       await page.keyboard.press("Escape");
       await frames(page, 20);
-      assert((await shownRows(page)).join() === "1:A,2:B,3:D", "Escape should cancel");
-      assert((await entryText(page)) === null, "a cancelled move must not change the store");
+      assert(
+        (await shownRows(page)).join() === "1:A,2:B,3:D",
+        "Escape should cancel",
+      );
+      assert(
+        (await entryText(page)) === null,
+        "a cancelled move must not change the store",
+      );
 
       await handle(page, 0).focus();
       await page.keyboard.press("Enter");
@@ -184,7 +237,11 @@ export const editingCases = [
       let h = await heights(page);
       near((h.table / h.group) * 100, 45, 1, "table %");
       near((h.diagram / h.group) * 100, 55, 1, "diagram %");
-      assert((await bottomPanelControl(page).getAttribute("aria-pressed")) === "true", "open");
+      assert(
+        (await bottomPanelControl(page).getAttribute("aria-pressed")) ===
+          "true",
+        "open",
+      );
 
       const separator = await centreOf(page.locator("#workspace-separator"));
       await page.mouse.move(separator.x, separator.y);
@@ -195,26 +252,42 @@ export const editingCases = [
       h = await heights(page);
       assert(h.diagram <= 4, `diagram should be collapsed, is ${h.diagram}px`);
       const state = JSON.parse((await entryText(page)) ?? "null")?.state;
-      assert(state?.bottomPanelOpen === false, "bottomPanelOpen should be false");
       assert(
-        (await bottomPanelControl(page).getAttribute("aria-pressed")) === "false",
+        state?.bottomPanelOpen === false,
+        "bottomPanelOpen should be false",
+      );
+      assert(
+        (await bottomPanelControl(page).getAttribute("aria-pressed")) ===
+          "false",
         "the bottom-panel control should follow",
       );
 
-      await page.getByRole("button", { name: "Reset Layout", exact: true }).click();
+      await page
+        .getByRole("button", { name: "Reset Layout", exact: true })
+        .click();
       await frames(page);
       h = await heights(page);
       near((h.table / h.group) * 100, 45, 1, "table % after reset");
       near((h.diagram / h.group) * 100, 55, 1, "diagram % after reset");
-      assert((await bottomPanelControl(page).getAttribute("aria-pressed")) === "true", "reopened");
+      assert(
+        (await bottomPanelControl(page).getAttribute("aria-pressed")) ===
+          "true",
+        "reopened",
+      );
 
       // The control closes and reopens the panel too.
       await bottomPanelControl(page).click();
       await frames(page);
-      assert((await heights(page)).diagram <= 4, "the control should collapse the diagram");
+      assert(
+        (await heights(page)).diagram <= 4,
+        "the control should collapse the diagram",
+      );
       await bottomPanelControl(page).click();
       await frames(page);
-      assert((await heights(page)).diagram >= 180, "the control should expand the diagram");
+      assert(
+        (await heights(page)).diagram >= 180,
+        "the control should expand the diagram",
+      );
     },
   ],
 ];

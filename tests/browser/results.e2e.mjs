@@ -16,7 +16,7 @@ let rendererBundle;
  * The renderers with the records and the engine, bundled for the browser as one script that
  * sets `window.kestraneRenderers` (built once per run, in memory).
  */
-async function renderers() {
+export async function renderers() {
   if (rendererBundle !== undefined) return rendererBundle;
   const { build } = await import(pathToFileURL(require.resolve("vite")).href);
   const { default: react } = await import(
@@ -63,7 +63,7 @@ async function renderers() {
 }
 
 /** Opens the built page with the renderers loaded into it. */
-async function openWithRenderers(page, url) {
+export async function openWithRenderers(page, url) {
   await page.goto(url);
   await page.waitForSelector("[data-slot=main-layout]");
   await page.addScriptTag({ content: await renderers() });

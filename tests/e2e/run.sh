@@ -367,9 +367,9 @@ if [ -n "$real" ]; then
   fi
 fi
 
+source "$root/tests/e2e/reports.sh"
 source "$root/tests/e2e/shell.sh"
 source "$root/tests/e2e/help.sh"
-source "$root/tests/e2e/reports.sh"
 source "$root/tests/e2e/main_road.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------

@@ -12,6 +12,7 @@ import {
   fitRowGeometry,
   groupDiagramRows,
   layoutChainDiagram,
+  sameDiagramLayout,
   segmentBlock,
   segmentExtent,
   steppedZoom,
@@ -80,35 +81,21 @@ describe("layoutChainDiagram and segmentExtent", () => {
     },
   );
 
-  it("with D +3 after C leaves a 0.2 gap and ends at 18.1 (left, hole-first)", () => {
-    const layout = layoutOf([
-      linear("A", 10),
-      fit("left", "hole-first"),
-      linear("C", 5),
-      linear("D", 3),
-    ]);
-    expect(drawnSpans(layout).slice(2)).toEqual([
-      ["C", 9.9, 14.9],
-      ["D", 15.1, 18.1],
-    ]);
-    expect(layout.nominalTotalSigned).toBeCloseTo(18.1, 12);
-    expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
-  });
-
-  it("with D +3 after C and a right / shaft-first fit: Σ 17.9, the line ends at 18.1", () => {
-    const layout = layoutOf([
-      linear("A", 10),
-      fit("right", "shaft-first"),
-      linear("C", 5),
-      linear("D", 3),
-    ]);
-    expect(drawnSpans(layout).slice(2)).toEqual([
-      ["C", 9.9, 14.9],
-      ["D", 15.1, 18.1],
-    ]);
-    expect(layout.nominalTotalSigned).toBeCloseTo(17.9, 12);
-    expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
-  });
+  it.each<[ShaftHoleAlign, ShaftHoleOrder, number]>([
+    ["left", "hole-first", 18.1],
+    ["right", "shaft-first", 17.9],
+  ])(
+    "with D +3 after C and a %s / %s fit: a 0.2 gap, Σ %d, drawn end 18.1",
+    (align, order, sum) => {
+      const layout = layoutOf([linear("A", 10), fit(align, order), linear("C", 5), linear("D", 3)]);
+      expect(drawnSpans(layout).slice(2)).toEqual([
+        ["C", 9.9, 14.9],
+        ["D", 15.1, 18.1],
+      ]);
+      expect(layout.nominalTotalSigned).toBeCloseTo(sum, 12);
+      expect(drawnChainEnd(layout.segments)).toBeCloseTo(18.1, 12);
+    },
+  );
 
   it("draws a fit's hole box over the hole's nominal around the hole centre", () => {
     const layout = layoutOf([linear("A", 10), fit("left", "hole-first")]);
@@ -316,5 +303,31 @@ describe("viewer zoom", () => {
     expect(fitFactor({ width: 0, height: 300 }, 200)).toBe(1);
     expect(fitFactor({ width: 1040, height: 300 }, 200)).toBe(1.5);
     expect(fitFactor({ width: 260, height: 300 }, 200)).toBe(0.5);
+  });
+});
+
+describe("sameDiagramLayout", () => {
+  const rows = [linear("A", 10), fit("left", "hole-first"), linear("C", 5)];
+  const base = layoutOf(rows);
+
+  it("holds for a new layout after an edit that moves nothing", () => {
+    const edited = rows.map((row) => ({ ...row, dimTolerance: 0.3, description: "new" }));
+    expect(sameDiagramLayout(base, layoutOf(edited))).toBe(true);
+  });
+
+  it.each<[string, ChainRow[]]>([
+    ["a nominal", [linear("A", 11), rows[1], rows[2]]],
+    ["a part code", [linear("X", 10), rows[1], rows[2]]],
+    ["an alignment", [rows[0], { ...rows[1], shaftHoleAlign: "right" }, rows[2]]],
+    ["an order", [rows[0], { ...rows[1], shaftHoleOrder: "shaft-first" }, rows[2]]],
+    ["the row count", [rows[0], rows[1]]],
+  ])("fails when %s changes", (_name, changed) => {
+    expect(sameDiagramLayout(base, layoutOf(changed))).toBe(false);
+  });
+
+  it("fails when a limit changes", () => {
+    expect(
+      sameDiagramLayout(base, layoutOf(rows, { ...defaultSpecification, upperLimit: 2 })),
+    ).toBe(false);
   });
 });

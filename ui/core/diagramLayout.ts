@@ -179,6 +179,42 @@ export function layoutChainDiagram(
   };
 }
 
+const segmentKeys = [
+  "id",
+  "label",
+  "value",
+  "signedValue",
+  "start",
+  "end",
+  "itemType",
+  "holeNominal",
+  "shaftNominal",
+  "shaftHoleAlign",
+  "shaftHoleOrder",
+] as const satisfies readonly (keyof DiagramSegment)[];
+
+/**
+ * Whether two layouts draw the same picture. An edit of a tolerance, a Cp or a description
+ * gives a new layout equal to the last one; the drawing then need not be redrawn.
+ */
+export function sameDiagramLayout(a: DiagramLayout, b: DiagramLayout): boolean {
+  if (a === b) return true;
+  if (
+    a.segments.length !== b.segments.length ||
+    !Object.is(a.totalSigned, b.totalSigned) ||
+    !Object.is(a.nominalTotalSigned, b.nominalTotalSigned) ||
+    !Object.is(a.nominalGap, b.nominalGap) ||
+    a.specLower !== b.specLower ||
+    a.specUpper !== b.specUpper
+  ) {
+    return false;
+  }
+  return a.segments.every((segment, index) => {
+    const other = b.segments[index];
+    return segmentKeys.every((key) => Object.is(segment[key], other[key]));
+  });
+}
+
 /**
  * Horizontal drawing rows: consecutive linear segments of one sign share a row; a fit has a
  * row of its own; linear segments of length 0 are not drawn.

@@ -20,6 +20,7 @@ import {
   fitLabelGap,
   fitRowGeometry,
   layoutChainDiagram,
+  sameDiagramLayout,
   segmentBlock,
   tickHalfLength,
   type DiagramLayout,
@@ -298,173 +299,192 @@ interface DrawingProps {
   locale: string;
 }
 
-/** Everything inside the root element; redrawn only when the layout, values or language change. */
-const DiagramContent = memo(function DiagramContent({
-  layout,
-  metrics,
-  worstCase,
-  rss,
-  locale,
-}: DrawingProps) {
-  const { scale, rows, width, summaryY } = metrics;
-  const extentOf = new Map<DiagramSegment, SegmentExtent>();
-  layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
-  const left = metrics.padding.left;
-  const right = width - metrics.padding.right;
-  const lastRow = rows.at(-1);
-  const lastSegment = layout.segments.at(-1);
-  const lastBlockTop = metrics.getRowLayout(lastRow?.rowIndex ?? 0).blockTop;
-  const endTop = lastSegment?.itemType === "shaft-hole" ? lastBlockTop - 2 : lastBlockTop;
-  const guideBottom = summaryY + 18;
-  const specY = summaryY + 18;
-  const lower = layout.specLower;
-  const upper = layout.specUpper;
-  const text = (key: string) => translate(locale, key);
+type BodyProps = Pick<DrawingProps, "layout" | "metrics" | "locale">;
 
+/** The worst-case and RSS line, the one part that changes with every tolerance edit. */
+function ResultLine({ metrics, worstCase, rss, locale }: Omit<DrawingProps, "layout">) {
   return (
-    <>
-      <defs>
-        <HatchPattern id="diagHatchPos" color={colors.red} />
-        <HatchPattern id="diagHatchNeg" color={colors.blue} />
-      </defs>
-      {rows.map((row) => {
-        const { blockTop, dimLineY } = metrics.getRowLayout(row.rowIndex);
-        const isLast = row === lastRow;
-        const lineBottom = isLast ? dimLineY + 5 : metrics.getRowLayout(row.rowIndex + 1).blockTop;
-        const span = (segment: DiagramSegment) => {
-          const extent = extentOf.get(segment) as SegmentExtent;
-          return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
-        };
-        return (
-          <g key={row.rowIndex}>
-            <line
-              x1={left}
-              y1={blockTop + 12}
-              x2={right}
-              y2={blockTop + 12}
-              stroke={colors.border}
-              strokeWidth={1}
-            />
-            {row.segments.map((segment, index) => {
-              if (segment.itemType === "shaft-hole") {
+    <text
+      x={metrics.width / 2}
+      y={metrics.summaryY + 46}
+      textAnchor="middle"
+      fill={colors.muted}
+      fontSize={8}
+    >
+      {`${translate(locale, "chain.diagramWorstCase")} ${formatPlusMinus(worstCase, 3)} \u00b7 RSS ${formatPlusMinus(rss, 3)}`}
+    </text>
+  );
+}
+
+/**
+ * Everything but the result line. Redrawn only when the picture changes: a new layout that
+ * draws the same as the last one (after an edit of a tolerance, say) keeps the drawing.
+ */
+const DiagramBody = memo(
+  function DiagramBody({ layout, metrics, locale }: BodyProps) {
+    const { scale, rows, width, summaryY } = metrics;
+    const extentOf = new Map<DiagramSegment, SegmentExtent>();
+    layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
+    const left = metrics.padding.left;
+    const right = width - metrics.padding.right;
+    const lastRow = rows.at(-1);
+    const lastSegment = layout.segments.at(-1);
+    const lastBlockTop = metrics.getRowLayout(lastRow?.rowIndex ?? 0).blockTop;
+    const endTop = lastSegment?.itemType === "shaft-hole" ? lastBlockTop - 2 : lastBlockTop;
+    const guideBottom = summaryY + 18;
+    const specY = summaryY + 18;
+    const lower = layout.specLower;
+    const upper = layout.specUpper;
+    const text = (key: string) => translate(locale, key);
+
+    return (
+      <>
+        <defs>
+          <HatchPattern id="diagHatchPos" color={colors.red} />
+          <HatchPattern id="diagHatchNeg" color={colors.blue} />
+        </defs>
+        {rows.map((row) => {
+          const { blockTop, dimLineY } = metrics.getRowLayout(row.rowIndex);
+          const isLast = row === lastRow;
+          const lineBottom = isLast
+            ? dimLineY + 5
+            : metrics.getRowLayout(row.rowIndex + 1).blockTop;
+          const span = (segment: DiagramSegment) => {
+            const extent = extentOf.get(segment) as SegmentExtent;
+            return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
+          };
+          return (
+            <g key={row.rowIndex}>
+              <line
+                x1={left}
+                y1={blockTop + 12}
+                x2={right}
+                y2={blockTop + 12}
+                stroke={colors.border}
+                strokeWidth={1}
+              />
+              {row.segments.map((segment, index) => {
+                if (segment.itemType === "shaft-hole") {
+                  return (
+                    <FitSegment
+                      key={index}
+                      segment={segment}
+                      extent={extentOf.get(segment) as SegmentExtent}
+                      metrics={metrics}
+                      blockTop={blockTop}
+                      lineBottom={lineBottom}
+                    />
+                  );
+                }
+                const [x1, x2] = span(segment);
                 return (
-                  <FitSegment
+                  <LinearBlock key={index} segment={segment} x1={x1} x2={x2} blockTop={blockTop} />
+                );
+              })}
+              {row.segments.map((segment, index) => {
+                if (segment.itemType === "shaft-hole") return null;
+                const [x1, x2] = span(segment);
+                return (
+                  <DimensionLine
                     key={index}
-                    segment={segment}
-                    extent={extentOf.get(segment) as SegmentExtent}
-                    metrics={metrics}
-                    blockTop={blockTop}
-                    lineBottom={lineBottom}
+                    x1={x1}
+                    x2={x2}
+                    y={dimLineY}
+                    mode="terminal"
+                    positive={segment.signedValue >= 0}
                   />
                 );
-              }
-              const [x1, x2] = span(segment);
-              return (
-                <LinearBlock key={index} segment={segment} x1={x1} x2={x2} blockTop={blockTop} />
-              );
-            })}
-            {row.segments.map((segment, index) => {
-              if (segment.itemType === "shaft-hole") return null;
-              const [x1, x2] = span(segment);
-              return (
-                <DimensionLine
-                  key={index}
-                  x1={x1}
-                  x2={x2}
-                  y={dimLineY}
-                  mode="terminal"
-                  positive={segment.signedValue >= 0}
-                />
-              );
-            })}
+              })}
+            </g>
+          );
+        })}
+        {rows.slice(0, -1).map((row) => {
+          const last = row.segments[row.segments.length - 1];
+          if (last.itemType === "shaft-hole") return null;
+          return (
+            <VerticalLine
+              key={row.rowIndex}
+              x={scale(last.end)}
+              y1={metrics.getRowLayout(row.rowIndex).dimLineY + 5}
+              y2={metrics.getRowLayout(row.rowIndex + 1).blockTop}
+              stroke={colors.muted}
+              width={1}
+              dash="3 3"
+            />
+          );
+        })}
+        <VerticalLine
+          x={scale(metrics.originMm)}
+          y1={12}
+          y2={guideBottom}
+          stroke={colors.muted}
+          width={1}
+          dash="3 3"
+        />
+        <VerticalLine
+          x={scale(metrics.drawnEnd)}
+          y1={endTop - 4}
+          y2={guideBottom}
+          stroke={colors.muted}
+          width={1}
+          dash="3 3"
+        />
+        <DimensionLine
+          x1={scale(metrics.originMm)}
+          x2={scale(metrics.drawnEnd)}
+          y={summaryY}
+          mode="both"
+          label={`\u03a3 = ${formatAxisNumber(layout.nominalTotalSigned)}`}
+          subLabel={text("chain.diagramAccumulatedSum")}
+        />
+        {(lower !== "NA" || upper !== "NA") && (
+          <g>
+            <line
+              x1={lower === "NA" ? left : scale(lower)}
+              y1={specY}
+              x2={upper === "NA" ? right : scale(upper)}
+              y2={specY}
+              stroke={colors.red}
+              strokeWidth={1.5}
+              strokeDasharray={lower === "NA" || upper === "NA" ? "4 2" : undefined}
+            />
+            {(
+              [
+                [lower, "chain.diagramLowerLimit"],
+                [upper, "chain.diagramUpperLimit"],
+              ] as const
+            ).map(([limit, key]) =>
+              limit === "NA" ? null : (
+                <g key={key}>
+                  <VerticalLine
+                    x={scale(limit)}
+                    y1={specY - 4}
+                    y2={specY + 4}
+                    stroke={colors.red}
+                    width={1.5}
+                  />
+                  <text
+                    x={scale(limit)}
+                    y={specY + 12}
+                    textAnchor="middle"
+                    fill={colors.spec}
+                    fontSize={8}
+                  >
+                    {`${text(key)} ${formatAxisNumber(limit)}`}
+                  </text>
+                </g>
+              ),
+            )}
           </g>
-        );
-      })}
-      {rows.slice(0, -1).map((row) => {
-        const last = row.segments[row.segments.length - 1];
-        if (last.itemType === "shaft-hole") return null;
-        return (
-          <VerticalLine
-            key={row.rowIndex}
-            x={scale(last.end)}
-            y1={metrics.getRowLayout(row.rowIndex).dimLineY + 5}
-            y2={metrics.getRowLayout(row.rowIndex + 1).blockTop}
-            stroke={colors.muted}
-            width={1}
-            dash="3 3"
-          />
-        );
-      })}
-      <VerticalLine
-        x={scale(metrics.originMm)}
-        y1={12}
-        y2={guideBottom}
-        stroke={colors.muted}
-        width={1}
-        dash="3 3"
-      />
-      <VerticalLine
-        x={scale(metrics.drawnEnd)}
-        y1={endTop - 4}
-        y2={guideBottom}
-        stroke={colors.muted}
-        width={1}
-        dash="3 3"
-      />
-      <DimensionLine
-        x1={scale(metrics.originMm)}
-        x2={scale(metrics.drawnEnd)}
-        y={summaryY}
-        mode="both"
-        label={`\u03a3 = ${formatAxisNumber(layout.nominalTotalSigned)}`}
-        subLabel={text("chain.diagramAccumulatedSum")}
-      />
-      {(lower !== "NA" || upper !== "NA") && (
-        <g>
-          <line
-            x1={lower === "NA" ? left : scale(lower)}
-            y1={specY}
-            x2={upper === "NA" ? right : scale(upper)}
-            y2={specY}
-            stroke={colors.red}
-            strokeWidth={1.5}
-            strokeDasharray={lower === "NA" || upper === "NA" ? "4 2" : undefined}
-          />
-          {(
-            [
-              [lower, "chain.diagramLowerLimit"],
-              [upper, "chain.diagramUpperLimit"],
-            ] as const
-          ).map(([limit, key]) =>
-            limit === "NA" ? null : (
-              <g key={key}>
-                <VerticalLine
-                  x={scale(limit)}
-                  y1={specY - 4}
-                  y2={specY + 4}
-                  stroke={colors.red}
-                  width={1.5}
-                />
-                <text
-                  x={scale(limit)}
-                  y={specY + 12}
-                  textAnchor="middle"
-                  fill={colors.spec}
-                  fontSize={8}
-                >
-                  {`${text(key)} ${formatAxisNumber(limit)}`}
-                </text>
-              </g>
-            ),
-          )}
-        </g>
-      )}
-      <text x={width / 2} y={summaryY + 46} textAnchor="middle" fill={colors.muted} fontSize={8}>
-        {`${text("chain.diagramWorstCase")} ${formatPlusMinus(worstCase, 3)} \u00b7 RSS ${formatPlusMinus(rss, 3)}`}
-      </text>
-    </>
-  );
-});
+        )}
+      </>
+    );
+  },
+  (before, after) =>
+    before.locale === after.locale &&
+    before.metrics.width === after.metrics.width &&
+    sameDiagramLayout(before.layout, after.layout),
+);
 
 export interface ChainDiagramDrawingProps extends DrawingProps {
   /** Displayed size; the natural size (the metrics') when not given. */
@@ -493,7 +513,8 @@ export function ChainDiagramDrawing({
       data-slot="chain-diagram"
       className={className}
     >
-      <DiagramContent {...props} />
+      <DiagramBody layout={props.layout} metrics={metrics} locale={locale} />
+      <ResultLine metrics={metrics} worstCase={props.worstCase} rss={props.rss} locale={locale} />
     </svg>
   );
 }

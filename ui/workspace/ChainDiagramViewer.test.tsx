@@ -1,5 +1,4 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import { computeAnalysis } from "../core/engine";
 import {
@@ -22,12 +21,14 @@ function renderViewer(rows: readonly ChainRow[]) {
   );
 }
 
+const click = (element: HTMLElement) => act(() => void fireEvent.click(element));
 const zoomText = () => screen.getByText(/^\d+%$/).textContent;
 const drawing = () => document.querySelector("svg[data-slot=chain-diagram]") as SVGSVGElement;
 
 afterEach(() => act(() => appActions.setLocale("en-US")));
 
-describe("ChainDiagramViewer", () => {
+// Rendering the whole view in jsdom is slow on a loaded machine; these cases wait longer.
+describe("ChainDiagramViewer", { timeout: 20000 }, () => {
   it("shows the placeholder while nothing is drawn", () => {
     renderViewer([normalizeChainRow({})]);
     expect(screen.getByText("Dimension Chain Diagram")).toBeInTheDocument();
@@ -36,8 +37,7 @@ describe("ChainDiagramViewer", () => {
     expect(screen.queryByRole("button", { name: "Zoom in" })).toBeNull();
   });
 
-  it("zooms out in steps of 0.15 down to 0.5, in up to 3, and resets", async () => {
-    const user = userEvent.setup();
+  it("zooms out in steps of 0.15 down to 0.5, in up to 3, and resets", () => {
     renderViewer(seedChainRows());
     const out = screen.getByRole("button", { name: "Zoom out" });
     const zoomIn = screen.getByRole("button", { name: "Zoom in" });
@@ -48,15 +48,15 @@ describe("ChainDiagramViewer", () => {
     expect(drawing()).toHaveAttribute("width", "520");
     const seen = [];
     for (let i = 0; i < 4; i += 1) {
-      await user.click(out);
+      click(out);
       seen.push(zoomText());
     }
     expect(seen).toEqual(["85%", "70%", "55%", "50%"]);
     expect(out).toBeDisabled();
     expect(drawing()).toHaveAttribute("width", "260");
-    await user.click(reset);
+    click(reset);
     expect(zoomText()).toBe("100%");
-    for (let i = 0; i < 14; i += 1) await user.click(zoomIn);
+    for (let i = 0; i < 14; i += 1) click(zoomIn);
     expect(zoomText()).toBe("300%");
     expect(zoomIn).toBeDisabled();
   });

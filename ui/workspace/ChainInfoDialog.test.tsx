@@ -32,7 +32,7 @@ beforeEach(() => {
 
 describe("ChainInfoDialog", () => {
   it("edits a pending copy: Cancel discards it and the next opening starts afresh", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderDialog();
     await user.click(screen.getByRole("button", { name: "Chain Info" }));
     expect(state().headerDialogOpen).toBe(true);
@@ -55,7 +55,7 @@ describe("ChainInfoDialog", () => {
   });
 
   it("saves the whole pending header, marking the project dirty even without a change", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderDialog();
     const before = state().header;
     await user.click(screen.getByRole("button", { name: "Chain Info" }));
@@ -79,7 +79,7 @@ describe("ChainInfoDialog", () => {
   });
 
   it("shows the header of a chain opened from elsewhere, following it until edited", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderDialog();
     act(() => {
       appActions.addToleranceChain();

@@ -82,8 +82,10 @@ const shaftMember: Member = {
   cpLabelKey: "chain.shaftCp",
 };
 
-const fieldClasses = "h-7 px-1 text-xs";
-const descriptionClasses = "h-7 px-1.5 text-xs";
+// Each input contains its own layout, so a keystroke lays out that input rather than the whole
+// table; each body is positioned, so it is painted apart and a keystroke repaints one body.
+const fieldClasses = "h-7 px-1 text-xs [contain:size_layout_style]";
+const descriptionClasses = "h-7 px-1.5 text-xs [contain:size_layout_style]";
 const cellClasses = "px-0.5 py-0.5 align-middle";
 
 /** A ghost icon button whose tooltip says more than its accessible label. */
@@ -242,8 +244,8 @@ export const ChainRowEditor = memo(function ChainRowEditor({
         data-row-type="linear"
         data-dragging={isDragging || undefined}
         className={cn(
-          "border-b hover:bg-muted/30",
-          isDragging && "relative z-10 bg-muted opacity-60 shadow-sm",
+          "relative border-b hover:bg-muted/30",
+          isDragging && "z-10 bg-muted opacity-60 shadow-sm",
         )}
       >
         <tr>
@@ -328,8 +330,8 @@ export const ChainRowEditor = memo(function ChainRowEditor({
       data-row-type="shaft-hole"
       data-dragging={isDragging || undefined}
       className={cn(
-        "border-b bg-primary/3 hover:bg-muted/30",
-        isDragging && "relative z-10 opacity-60 shadow-sm",
+        "relative border-b bg-primary/3 hover:bg-muted/30",
+        isDragging && "z-10 opacity-60 shadow-sm",
       )}
     >
       <tr>

@@ -54,7 +54,7 @@ describe("ChainTable", () => {
   });
 
   it("redraws only the row being typed into", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderTable();
     const [, second] = rows();
     const nominal = within(bodies()[1]).getByRole("textbox", { name: "Nominal dimension" });
@@ -69,7 +69,7 @@ describe("ChainTable", () => {
   });
 
   it("edits every field of a linear row with a one-field patch", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderTable();
     const body = within(bodies()[0]);
     await user.type(body.getByRole("textbox", { name: "Part" }), "2");
@@ -89,7 +89,7 @@ describe("ChainTable", () => {
   });
 
   it("draws a fit row's members in its order, each input editing its own member", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const fit = rows()[2];
     act(() =>
       appActions.updateChainRow(fit.id, { shaftHoleOrder: "shaft-first", holeNominal: null }),
@@ -119,7 +119,7 @@ describe("ChainTable", () => {
   });
 
   it("switches a row's type with the toggle, also on the type it has", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const fit = rows()[2];
     act(() => appActions.updateChainRow(fit.id, { holeCp: null, nominalDim: 4 }));
     renderTable();
@@ -132,7 +132,7 @@ describe("ChainTable", () => {
   });
 
   it("chooses a fit row's alignment from its menu", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     renderTable();
     const trigger = within(bodies()[2]).getByRole("button", {
       name: "Hole/shaft alignment: Float align",

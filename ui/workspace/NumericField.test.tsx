@@ -37,7 +37,7 @@ const value = () => screen.getByTestId("value").textContent;
 
 describe("NumericField", () => {
   it("keeps the typed text while the value is its parse, and rewrites it on blur", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onValue = vi.fn();
     render(<Harness initial={8} onValue={onValue} />);
     expect(field()).toHaveValue("8");
@@ -53,7 +53,7 @@ describe("NumericField", () => {
   });
 
   it("reports null at once for a text that does not read, and empties it on blur", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Harness initial={2} />);
     await user.type(field(), "abc");
     expect(field()).toHaveValue("2abc");
@@ -63,7 +63,7 @@ describe("NumericField", () => {
   });
 
   it("drops every minus sign where negatives are not allowed, also in an exponent", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Harness initial={null} allowNegative={false} />);
     await user.type(field(), "-1e-3");
     expect(field()).toHaveValue("1e3");
@@ -74,7 +74,7 @@ describe("NumericField", () => {
   });
 
   it("keeps negatives where they are allowed, telling -0 from 0", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Harness initial={null} />);
     await user.type(field(), "-0");
     expect(value()).toBe("-0");
@@ -101,7 +101,7 @@ describe("NumericField", () => {
   });
 
   it("keeps typed text that already reads as the new value", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const onChange = vi.fn();
     const { rerender } = render(
       <NumericField aria-label="field" value={null} onChange={onChange} />,

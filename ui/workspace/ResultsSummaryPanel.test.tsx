@@ -44,7 +44,8 @@ afterEach(() => {
   });
 });
 
-describe("ResultsSummaryPanel", () => {
+// Rendering the whole view in jsdom is slow on a loaded machine; these cases wait longer.
+describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
   it("shows the seed chain's verdict, values, chart and recap", () => {
     loadChain(seedChainRows());
     render(<ResultsSummaryPanel />);

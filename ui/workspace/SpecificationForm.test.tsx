@@ -23,7 +23,7 @@ beforeEach(() => {
 
 describe("SpecificationForm", () => {
   it("stores an emptied or unreadable limit as NA and shows the placeholder", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Form />);
     await user.clear(box("Lower Spec Limit"));
     expect(spec().lowerLimit).toBe("NA");
@@ -38,7 +38,7 @@ describe("SpecificationForm", () => {
   });
 
   it("derives the limits from the gasket data on every gasket edit", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Form />);
     await user.click(gasketSwitch());
     expect(spec()).toMatchObject({
@@ -66,7 +66,7 @@ describe("SpecificationForm", () => {
   });
 
   it("switches gasket mode on and off with empty gasket data: both limits open", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(<Form />);
     await user.click(gasketSwitch());
     await user.click(gasketSwitch());
@@ -81,7 +81,7 @@ describe("the target Cpk field", () => {
   afterEach(() => vi.unstubAllGlobals());
 
   it("stores null when cleared and 0 when typed; the analysis falls back to 1.5", async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     render(
       <TooltipProvider>
         <Workspace />

@@ -82,7 +82,9 @@ describe("renderChainDiagramSvg", () => {
   it("writes the seed chain as a well-formed document at its natural size", () => {
     const rows = seedChainRows();
     const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
-    const root = parseSvg(renderChainDiagramSvg(rows, defaultSpecification, analysis)!);
+    const text = renderChainDiagramSvg(rows, defaultSpecification, analysis)!;
+    expect(text.match(/xmlns=/g)).toHaveLength(1);
+    const root = parseSvg(text);
     // A, then B (negative) on a row of its own, then the fit: three drawing rows.
     expect(root.getAttribute("viewBox")).toBe(`0 0 520 ${88 + 28 * 3}`);
     expect(root.getAttribute("width")).toBe("520");
@@ -116,5 +118,47 @@ describe("renderChainDiagramSvg", () => {
     const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
     expect(renderChainDiagramSvg(rows, defaultSpecification, analysis)).toBeUndefined();
     expect(renderChainDiagramSvg([], defaultSpecification, analysis)).toBeUndefined();
+  });
+
+  /** The red limit line (width 1.5, running along the spec line), if any. */
+  const limitLine = (root: Element) =>
+    Array.from(root.getElementsByTagNameNS(svgNs, "line")).find(
+      (line) =>
+        line.getAttribute("stroke-width") === "1.5" &&
+        line.getAttribute("y1") === line.getAttribute("y2"),
+    );
+
+  it.each<[string, number | "NA", number | "NA", string | null, [number, number] | null]>([
+    ["both limits: a solid line", -2, 12, null, [20, 500]],
+    ["an open upper side: dashed to the right edge", -2, "NA", "4 2", [20, 500]],
+    ["an open lower side: dashed from the left edge", "NA", 12, "4 2", [20, 500]],
+    ["no limits: no line", "NA", "NA", null, null],
+  ])("draws the limits with %s", (_name, lower, upper, dashes, ends) => {
+    const rows = [row({ partCode: "A", nominalDim: 10 })];
+    const spec = limits(lower, upper);
+    const analysis = computeAnalysis({ specification: spec, chainRows: rows });
+    const line = limitLine(parseSvg(renderChainDiagramSvg(rows, spec, analysis)!));
+    if (ends === null) {
+      expect(line).toBeUndefined();
+      return;
+    }
+    expect(line).toBeDefined();
+    expect([Number(line!.getAttribute("x1")), Number(line!.getAttribute("x2"))]).toEqual(ends);
+    expect(line!.getAttribute("stroke-dasharray")).toBe(dashes);
+  });
+
+  it("draws description-only rows as the guides and an 8-unit Σ line from x 20", () => {
+    const rows = [row({ description: "a note" })];
+    const spec = limits("NA", "NA");
+    const analysis = computeAnalysis({ specification: spec, chainRows: rows });
+    const root = parseSvg(renderChainDiagramSvg(rows, spec, analysis)!);
+    expect(root.getAttribute("height")).toBe("116");
+    expect(root.getElementsByTagNameNS(svgNs, "rect")).toHaveLength(0);
+    const summaryY = String(116 - 60);
+    const sumLine = Array.from(root.getElementsByTagNameNS(svgNs, "line")).find(
+      (line) => line.getAttribute("y1") === summaryY && line.getAttribute("y2") === summaryY,
+    )!;
+    expect([sumLine.getAttribute("x1"), sumLine.getAttribute("x2")]).toEqual(["20", "28"]);
+    expect(texts(root)).toContain("Σ = 0Accumulated sum");
   });
 });
