@@ -29,6 +29,8 @@ async function buildAndServe() {
     build: {
       outDir,
       emptyOutDir: true,
+      // REPORT_PAGE_MINIFY=0 keeps the names readable for a profile.
+      minify: process.env.REPORT_PAGE_MINIFY !== "0",
       rollupOptions: { input: join(uiDir, "testing", "reportHarness.html") },
     },
   });

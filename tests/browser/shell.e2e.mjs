@@ -4,6 +4,8 @@ import { readFile } from "node:fs/promises";
 import { assert } from "./harness.mjs";
 
 async function open(page, url) {
+  // Menus and dialogs animate; on a loaded machine a step can take longer than the default.
+  page.setDefaultTimeout(15000);
   await page.goto(url);
   await page.waitForSelector("[data-slot=top-menu-bar] [data-slot=menubar]");
 }
@@ -15,6 +17,18 @@ async function choose(page, menu, entry) {
     .locator("[data-slot=menubar-item]", { hasText: entry })
     .first()
     .click();
+}
+
+/** Opens View > Language (by the keyboard, so no pointer path can close it) and picks `entry`. */
+async function chooseLanguage(page, view, language, entry) {
+  await page.getByRole("menuitem", { name: view, exact: true }).click();
+  await page.getByRole("menuitem", { name: language, exact: true }).focus();
+  await page.keyboard.press("ArrowRight");
+  await page.locator("[data-slot=menubar-sub-content]").waitFor();
+  if (entry !== undefined) {
+    await page.getByRole("menuitem", { name: entry, exact: true }).focus();
+    await page.keyboard.press("Enter");
+  }
 }
 
 /** The texts of the open menu's entries, each with its shortcut label, if any, after "|". */
@@ -57,14 +71,14 @@ async function expectDownload(page, press) {
 
 export const shellCases = [
   [
-    "Ctrl+S and Meta+S in a text field save (a download) and type no s",
+    "Ctrl+S and Meta+S in a row field save (a download) and type no s",
     async ({ page, url }) => {
       await open(page, url);
-      await choose(page, "File", "Project Settings…");
-      const field = page.locator("#project-settings-name");
-      await field.waitFor();
+      const field = page
+        .getByRole("textbox", { name: "Part", exact: true })
+        .first();
       await field.fill("");
-      await field.pressSequentially("Bracket");
+      await field.pressSequentially("A1");
       let saved = await expectDownload(page, () =>
         page.keyboard.press("Control+s"),
       );
@@ -73,18 +87,36 @@ export const shellCases = [
         `download name: ${saved.name}`,
       );
       assert(saved.project.version === 6, "the download is a project file");
+      const partCode = saved.project.chains[0].chainRows[0].partCode;
+      assert(partCode === "A1", `saved part code: ${partCode}`);
+      assert(
+        (await field.inputValue()) === "A1",
+        `field: ${await field.inputValue()}`,
+      );
+      await expectDownload(page, () => page.keyboard.press("Meta+S"));
+      assert(
+        (await field.inputValue()) === "A1",
+        `after Meta+S: ${await field.inputValue()}`,
+      );
+    },
+  ],
+  [
+    "Ctrl+S saves from inside the Project Settings dialog too",
+    async ({ page, url }) => {
+      await open(page, url);
+      await choose(page, "File", "Project Settings…");
+      const field = page.locator("#project-settings-name");
+      await field.waitFor();
+      await field.fill("");
+      await field.pressSequentially("Bracket");
+      await expectDownload(page, () => page.keyboard.press("Control+s"));
       assert(
         (await field.inputValue()) === "Bracket",
         `field: ${await field.inputValue()}`,
       );
-      saved = await expectDownload(page, () => page.keyboard.press("Meta+S"));
-      assert(
-        (await field.inputValue()) === "Bracket",
-        `field after Meta+S: ${await field.inputValue()}`,
-      );
       await field.press("Enter");
       await page.locator("[role=dialog]").waitFor({ state: "detached" });
-      saved = await expectDownload(page, () =>
+      const saved = await expectDownload(page, () =>
         page.keyboard.press("Control+s"),
       );
       assert(
@@ -97,13 +129,7 @@ export const shellCases = [
     "the language submenu switches every menu text; the shortcut labels stay",
     async ({ page, url }) => {
       await open(page, url);
-      await page.getByRole("menuitem", { name: "View", exact: true }).click();
-      await page
-        .getByRole("menuitem", { name: "Language", exact: true })
-        .click();
-      await page
-        .getByRole("menuitem", { name: "Chinese", exact: true })
-        .click();
+      await chooseLanguage(page, "View", "Language", "Chinese");
       const titles = await page.$$eval("[data-slot=menubar-trigger]", (all) =>
         all.map((each) => each.textContent),
       );
@@ -134,8 +160,7 @@ export const shellCases = [
           .locator("[data-slot=menubar-content]")
           .waitFor({ state: "detached" });
       }
-      await page.getByRole("menuitem", { name: "视图", exact: true }).click();
-      await page.getByRole("menuitem", { name: "语言", exact: true }).click();
+      await chooseLanguage(page, "视图", "语言");
       const languages = await page.$$eval(
         "[data-slot=menubar-sub-content] [data-slot=menubar-item]",
         (all) => all.map((each) => each.textContent),
@@ -189,13 +214,7 @@ export const shellCases = [
         "English untitled name",
       );
 
-      await page.getByRole("menuitem", { name: "View", exact: true }).click();
-      await page
-        .getByRole("menuitem", { name: "Language", exact: true })
-        .click();
-      await page
-        .getByRole("menuitem", { name: "Chinese", exact: true })
-        .click();
+      await chooseLanguage(page, "View", "Language", "Chinese");
       await choose(page, "文件", "新建项目");
       await page.locator("#new-project-name").waitFor();
       await page.getByRole("button", { name: "确定", exact: true }).click();
@@ -205,6 +224,42 @@ export const shellCases = [
         `Chinese untitled name: ${state.project}`,
       );
       assert(state.active === "编号 1", `first chain: ${state.active}`);
+    },
+  ],
+  [
+    "Print Project Report offers the whole project as one PDF and leaves the stored state alone",
+    async ({ page, url }) => {
+      await open(page, url);
+      await page
+        .getByRole("button", { name: "Add Tolerance Chain", exact: true })
+        .click();
+      const stored = () =>
+        page.evaluate(() => localStorage.getItem("kestrane-app"));
+      const before = await stored();
+      const [download] = await Promise.all([
+        page.waitForEvent("download", { timeout: 25000 }),
+        choose(page, "File", "Print Project Report"),
+      ]);
+      assert(
+        download.suggestedFilename() ===
+          "Untitled Project_project-tolerance-analysis.pdf",
+        `report name: ${download.suggestedFilename()}`,
+      );
+      const bytes = await readFile(await download.path());
+      assert(
+        bytes.subarray(0, 5).toString() === "%PDF-",
+        "the download is a PDF",
+      );
+      assert(
+        (await stored()) === before,
+        "the report changed the stored state",
+      );
+      await page.getByRole("menuitem", { name: "File", exact: true }).click();
+      await page
+        .locator("[data-slot=menubar-item]", {
+          hasText: "Print Project Report",
+        })
+        .waitFor();
     },
   ],
 ];

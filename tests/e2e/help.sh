@@ -7,7 +7,7 @@ if [ -n "$real" ]; then
       ! grep -Eq "url\((https?:)?//" "$1"/assets/*.css' _ "$real_page"
   start_app "$real"
   if main=$(wait_window "^Kestrane" 30); then
-    step_check "$main" 9 \
+    step_check "$main" 0 \
       "^e2e-help formulas=[1-9][0-9]* errors=0 katex-loaded=[1-9][0-9]* font-requests=[0-9]+ foreign=0 origin=kestrane://localhost$" 30 \
       "help: the formulas are typeset, KaTeX's fonts load and every request stays on kestrane://localhost"
     sleep 2

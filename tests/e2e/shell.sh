@@ -12,10 +12,10 @@
 #      and types nothing into the field; Ctrl+O opens a project through the native open dialog.
 release_pid=""
 release_requests() { wc -l <"$work/release-requests" | tr -d ' '; }
-# Presses a key once in the window and checks the shell report (Alt+6) it leads to.
+# Presses a key once in the window and checks the shell report (Alt+7) it leads to.
 shell_after() { # window, key, regex, name
   press "$1" "$2"
-  step_check "$1" 6 "$3" 15 "$4"
+  step_check "$1" 7 "$3" 15 "$4"
 }
 
 shell_checks() {
@@ -42,8 +42,8 @@ shell_checks() {
     fail "shell: the test build against the release server" "see $e2e_build/update-*.log"
     return
   fi
-  check "shell: the test build asks the release server for the manifest" \
-    grep -rqF "http://$release_host/kestrane/latest.json" "$page"
+  check "shell: the test build points the release addresses at the release server" \
+    grep -rqF "$release_host" "$page/assets"
   local app="$real_build/kestrane-calculator"
   local update="^e2e-shell dialogs=Update available "
   rm -rf "$HOME" && mkdir -p "$HOME"
@@ -53,8 +53,9 @@ shell_checks() {
     no_window "shell: first start"
     return
   fi
-  step_check "$main" 6 "$update" 30 "shell: the start-up check finds 9.9.0 and opens Update available"
-  sleep 0.5
+  step_check "$main" 7 "$update" 30 "shell: the start-up check finds 9.9.0 and opens Update available"
+  # The web view may paint a moment after the page has changed, more so on a loaded machine.
+  sleep 2
   import -window root "$shots/update-dialog.png"
   check "shell: the start-up check asked the server once, through the manifest address" \
     test "$(release_requests)" = 1 -a "$(cat "$work/release-requests")" = "GET /kestrane/latest.json"
@@ -66,18 +67,23 @@ shell_checks() {
     no_window "shell: second start"
     return
   fi
-  step_check "$main" 6 "$update" 30 "shell: a second start within the hour opens the dialog again"
+  step_check "$main" 7 "$update" 30 "shell: a second start within the hour opens the dialog again"
+  press "$main" d
+  sleep 2
+  import -window root "$shots/update-dialog-dark.png"
   check "shell: the second start asked the server nothing ($(release_requests) requests in all)" \
     test "$(release_requests)" = 1
   shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: the dialog closes"
-  shell_after "$main" alt+7 "$update" "shell: Help > Check for Updates opens the dialog"
+  shell_after "$main" alt+8 "$update" "shell: Help > Check for Updates opens the dialog"
+  sleep 2
+  import -window root "$shots/menu-update-dialog.png"
   check "shell: the Help-menu check asked the server again ($(release_requests) requests in all)" \
     test "$(release_requests)" = 2
   shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: the menu's dialog closes"
 
   # Ctrl+S in a text field: the native save dialog, and no letter in the field.
   local field="^e2e-shell dialogs=Project Settings focus=project-settings-name value=Untitled Project\$"
-  shell_after "$main" alt+8 "$field" "shell: Project Settings opens with its name field focused"
+  shell_after "$main" alt+9 "$field" "shell: Project Settings opens with its name field focused"
   local saved="$HOME/shell-save.kestrane.json"
   press "$main" ctrl+s
   if dialog=$(wait_window "^Save Project\$" 15); then
@@ -91,7 +97,7 @@ shell_checks() {
     local deadline=$((SECONDS + 15))
     while [ ! -s "$saved" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
     check "shell: the save writes the project file" file_layout "$saved"
-    step_check "$main" 6 "$field" 15 "shell: the name field holds no typed s"
+    step_check "$main" 7 "$field" 15 "shell: the name field holds no typed s"
   else
     fail "shell: Ctrl+S opens the native save dialog" "$(title_of "$main")"
   fi

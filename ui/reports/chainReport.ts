@@ -170,7 +170,7 @@ const spanned = (content: string, halign?: "center"): CellInput => ({
 /** The body of the chain input table: a line per linear row, two lines per fit row. */
 export function chainInputRows(rows: readonly ChainRow[], locale: ReportLocale): RowInput[] {
   const texts = reportTexts(locale);
-  if (rows.length === 0) return [[..."1234567"].map(() => "\u2014").concat(texts.noItems)];
+  if (rows.length === 0) return [[...Array<string>(7).fill("\u2014"), texts.noItems]];
   const body: RowInput[] = [];
   for (const row of rows) {
     const no = formatText(row.no);

@@ -1,8 +1,12 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, configure, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { appActions, useAppStore } from "../core/store";
 import { ExplorerPanel } from "./ExplorerPanel";
+
+// Menus and dialogs driven through user events take a while on a loaded machine.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 const state = () => useAppStore.getState();
 

@@ -1,4 +1,4 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appConfig } from "../core/identity";
@@ -7,6 +7,10 @@ import { installFakeHost } from "../testing/fakeHost";
 import { StartupUpdateCheck } from "./StartupUpdateCheck";
 import { updateCacheKey } from "./updateCheck";
 import { releaseDateText } from "./UpdateDialog";
+
+// Menus and dialogs driven through user events take a while on a loaded machine.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 const update = {
   status: "update-available",

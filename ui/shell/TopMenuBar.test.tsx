@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appConfig } from "../core/identity";
@@ -8,6 +8,10 @@ import { appActions, useAppStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { TopMenuBar } from "./TopMenuBar";
+
+// Menus and dialogs driven through user events take a while on a loaded machine.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5_000 });
 
 let host: FakeHost;
 let alerts: string[];

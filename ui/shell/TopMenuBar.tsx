@@ -1,5 +1,5 @@
-import { useCallback, useState } from "react";
-import { appActions, useLocale, useProjectSettingsOpen } from "../core/store";
+import { useCallback, useRef, useState } from "react";
+import { appActions, useAppStore, useLocale, useProjectSettingsOpen } from "../core/store";
 import { translate, type Locale } from "../core/texts";
 import {
   Menubar,
@@ -17,7 +17,9 @@ import { AboutDialog } from "./AboutDialog";
 import { useFileShortcuts } from "./fileShortcuts";
 import { LayoutControls } from "./LayoutControls";
 import { checkForUpdatesCommand, openProjectCommand, saveProjectCommand } from "./menuCommands";
+import { ProjectSummaryDialog } from "../workspace/ProjectSummaryDialog";
 import { NewProjectDialog } from "./NewProjectDialog";
+import { exportProjectReport } from "./projectReportCommand";
 import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
 import type { UpdateCheckResult } from "./updateCheck";
 import { UpdateDialog } from "./UpdateDialog";
@@ -41,6 +43,10 @@ export function TopMenuBar() {
   const [aboutOpen, setAboutOpen] = useState(false);
   const [updateOpen, setUpdateOpen] = useState(false);
   const [updateResult, setUpdateResult] = useState<UpdateCheckResult | null>(null);
+  const [summaryOpen, setSummaryOpen] = useState(false);
+  // One project report at a time: the ref guards at once, the state redraws the entry.
+  const reportRunning = useRef(false);
+  const [reportBusy, setReportBusy] = useState(false);
   const t = (key: string) => translate(locale, key);
 
   useFileShortcuts(save, open);
@@ -50,6 +56,18 @@ export function TopMenuBar() {
     if (result !== undefined) {
       setUpdateResult(result);
       setUpdateOpen(true);
+    }
+  }, []);
+
+  const printProjectReport = useCallback(async () => {
+    if (reportRunning.current) return;
+    reportRunning.current = true;
+    setReportBusy(true);
+    try {
+      await exportProjectReport(useAppStore.getState());
+    } finally {
+      reportRunning.current = false;
+      setReportBusy(false);
     }
   }, []);
 
@@ -86,6 +104,12 @@ export function TopMenuBar() {
             <MenubarSeparator />
             <MenubarItem onSelect={() => appActions.setProjectSettingsOpen(true)}>
               {t("menu.projectSettings")}
+            </MenubarItem>
+            <MenubarItem onSelect={() => setSummaryOpen(true)}>
+              {t("menu.projectSummary")}
+            </MenubarItem>
+            <MenubarItem disabled={reportBusy} onSelect={() => void printProjectReport()}>
+              {t(reportBusy ? "menu.printProjectBusy" : "menu.printProject")}
             </MenubarItem>
           </MenubarContent>
         </MenubarMenu>
@@ -138,6 +162,7 @@ export function TopMenuBar() {
         open={projectSettingsOpen}
         onOpenChange={appActions.setProjectSettingsOpen}
       />
+      <ProjectSummaryDialog open={summaryOpen} onOpenChange={setSummaryOpen} />
     </div>
   );
 }

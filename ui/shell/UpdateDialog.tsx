@@ -4,6 +4,7 @@ import { translate } from "../core/texts";
 import { Button, Dialog, DialogDescription, DialogTitle } from "../kit";
 import { openExternalUrlQuietly } from "./openExternalUrl";
 import {
+  type DialogOpenProps,
   ShellDialogBody,
   ShellDialogContent,
   ShellDialogFooter,
@@ -21,9 +22,8 @@ export function releaseDateText(releasedAt: string | undefined, locale: string):
   return Number.isNaN(date.getTime()) ? releasedAt : date.toLocaleString(locale);
 }
 
-export interface UpdateDialogProps {
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
+export interface UpdateDialogProps extends DialogOpenProps {
+  /** The result to show; nothing is shown without one. */
   result: UpdateCheckResult | null | undefined;
 }
 

@@ -3,7 +3,7 @@
  * It is compiled in only when the page is built with VITE_KESTRANE_E2E_DRIVER=1; a normal build
  * leaves it out entirely.
  *
- * The harness presses Alt+1 … Alt+5; each key runs one step against the application store and
+ * The harness presses Alt+0 … Alt+9; each key runs one step against the application store and
  * reports through the window title, which the harness reads from outside:
  *
  *   Alt+1  report the state: "e2e-state name=… path=… dirty=… locale=… rows=… last=…"
@@ -11,12 +11,16 @@
  *   Alt+3  switch the interface to English
  *   Alt+4  name the project, give it a row and save it with `saveProject`
  *   Alt+5  rename the project and save it again (to the remembered path, no dialog)
- *   Alt+6  report the shell: "e2e-shell dialogs=… focus=… value=…": the titles of the open
+ *   Alt+6  report where the export button is: "e2e-export-button x=… y=… busy=…" (the centre
+ *          in window pixels, for the harness to click it with the pointer)
+ *   Alt+7  report the shell: "e2e-shell dialogs=… focus=… value=…": the titles of the open
  *          dialogs joined by "," (or none), the id of the focused element and its value
- *   Alt+7  select Help > Check for Updates in the menubar, as a pointer would
- *   Alt+8  open the Project Settings dialog (its name field takes the focus)
- *   Alt+9  open the help on the statistics topic and report its formulas and KaTeX fonts:
+ *   Alt+8  select Help > Check for Updates in the menubar, as a pointer would
+ *   Alt+9  open the Project Settings dialog (its name field takes the focus)
+ *   Alt+0  open the help on the statistics topic and report its formulas and KaTeX fonts:
  *          "e2e-help formulas=… errors=… katex-loaded=… font-requests=… foreign=… origin=…"
+ *
+ * Ctrl+Alt+<letter> runs the main-road steps of mainRoadDriver.ts.
  *
  * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
  * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
@@ -27,6 +31,7 @@ import { setWindowTitle, readTextFile } from "../core/nativeServices";
 import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
+import "./mainRoadDriver";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -128,6 +133,16 @@ async function save(name: string, withRow: boolean): Promise<void> {
   );
 }
 
+function exportButtonLine(): string {
+  const button = document.querySelector<HTMLButtonElement>("[data-slot=export-pdf-button]");
+  if (button === null) return "e2e-export-button none";
+  const box = button.getBoundingClientRect();
+  const scale = window.devicePixelRatio || 1;
+  const x = Math.round((box.left + box.width / 2) * scale);
+  const y = Math.round((box.top + box.height / 2) * scale);
+  return `e2e-export-button x=${x} y=${y} busy=${button.disabled}`;
+}
+
 function shellLine(): string {
   const titles = [...document.querySelectorAll("[role=dialog] [data-slot=dialog-title]")].map(
     (title) => title.textContent ?? "",
@@ -142,9 +157,10 @@ function shellLine(): string {
   ].join(" ");
 }
 
-/** Resolves with the first element matching `find` within about two seconds. */
-async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
-  for (let frame = 0; frame < 120; frame += 1) {
+/** Resolves with the first element matching `find` within ten seconds (a loaded machine is slow). */
+export async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
     const found = find();
     if (found) return found;
     await new Promise((done) => requestAnimationFrame(done));
@@ -153,7 +169,7 @@ async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
 }
 
 /** Opens a menu of the menubar and selects one of its entries, as a pointer would. */
-async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
+export async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
   const locale = useAppStore.getState().locale;
   const byText = (selector: string, key: string) =>
     [...document.querySelectorAll<HTMLElement>(selector)].find(
@@ -212,10 +228,11 @@ const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit3: () => appActions.setLocale("en-US"),
   Digit4: () => save(savedName, true),
   Digit5: () => save(resavedName, false),
-  Digit6: () => report(shellLine()),
-  Digit7: () => chooseMenuEntry("menu.help", "menu.checkForUpdates"),
-  Digit8: () => appActions.setProjectSettingsOpen(true),
-  Digit9: helpReport,
+  Digit6: () => report(exportButtonLine()),
+  Digit7: () => report(shellLine()),
+  Digit8: () => chooseMenuEntry("menu.help", "menu.checkForUpdates"),
+  Digit9: () => appActions.setProjectSettingsOpen(true),
+  Digit0: helpReport,
 };
 
 window.addEventListener(

@@ -74,9 +74,29 @@ function projectOfChains(count: number, locale: ReportLocale): Project {
   return { ...base, chains };
 }
 
-async function bytesOf(doc: Promise<{ output(type: "arraybuffer"): ArrayBuffer }>) {
-  return toBase64(documentBytes((await doc) as Parameters<typeof documentBytes>[0]));
+type Built = Awaited<ReturnType<typeof buildChainReport>>;
+
+async function bytesOf(doc: Promise<Built>) {
+  return toBase64(documentBytes(await doc));
 }
+
+/** The reports the benchmark times; the chart and diagram SVG texts are made beforehand. */
+const benchmarks = {
+  seed: () => {
+    const project = threeChainProject("en-US");
+    const input = chainInput(project, project.chains[0], "en-US");
+    return () => buildChainReport(input);
+  },
+  rows50: () => {
+    const project = longChainProject(50);
+    const input = chainInput(project, project.chains[0], "en-US");
+    return () => buildChainReport(input);
+  },
+  project20: () => {
+    const input = projectInput(projectOfChains(20, "en-US"), "en-US");
+    return () => buildProjectReport(input);
+  },
+};
 
 const harness = {
   /** The chain report of chain `index` of the three-chain project. */
@@ -94,14 +114,25 @@ const harness = {
     const project = longChainProject(rows);
     return bytesOf(buildChainReport(chainInput(project, project.chains[0], "en-US", drawings)));
   },
-  /** Milliseconds to build and serialise a report, the font already loaded. */
-  async time(run: () => Promise<unknown>) {
-    await loadReportFont();
+  /** Milliseconds of the first font load of this page (fetch and Base64). */
+  async timeFontLoad() {
     const start = performance.now();
-    await run();
-    return performance.now() - start;
+    const font = await loadReportFont();
+    return { ms: performance.now() - start, base64Length: font.length };
   },
-  loadReportFont,
+  /** Milliseconds of each run building and serialising a report, the font loaded before. */
+  async timeReport(kind: keyof typeof benchmarks, runs: number) {
+    await loadReportFont();
+    const build = benchmarks[kind]();
+    const times: number[] = [];
+    let bytes = 0;
+    for (let run = 0; run < runs; run += 1) {
+      const start = performance.now();
+      bytes = documentBytes(await build()).length;
+      times.push(performance.now() - start);
+    }
+    return { times, bytes };
+  },
 };
 
 declare global {

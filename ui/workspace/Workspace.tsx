@@ -20,6 +20,7 @@ import {
 } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, cn, Label, ScrollArea } from "../kit";
+import { ExportPdfButton } from "../reports/ExportPdfButton";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 import { ChainTable } from "./ChainTable";
@@ -67,7 +68,7 @@ function WorkspaceHeader() {
       <div className="flex items-center justify-between gap-2">
         <h2 className="text-sm font-semibold">{translate(locale, "workspace.chainInput")}</h2>
         <div className="flex items-center gap-2">
-          <div data-slot="chain-report-slot" />
+          <ExportPdfButton />
           <ChainInfoDialog />
         </div>
       </div>

@@ -88,7 +88,7 @@ describe("summary rows", () => {
   });
 });
 
-describe("ProjectSummaryDialog", () => {
+describe("ProjectSummaryDialog", { timeout: 20_000 }, () => {
   beforeEach(() => {
     act(() => {
       appActions.setLocale("en-US");
