@@ -212,7 +212,11 @@ export const helpCases = [
         errors: document.querySelectorAll(".katex-error").length,
         formulas: document.querySelectorAll(".katex").length,
       }));
-      const foreign = result.resources.filter((name) => !name.startsWith(origin));
+      // The start-up update check asks the maker's release server; that is not the help's.
+      const releaseServer = /^https:\/\/(cdn|www)\.kestrane\.app\//;
+      const foreign = result.resources.filter(
+        (name) => !name.startsWith(origin) && !releaseServer.test(name),
+      );
       assert(foreign.length === 0, `requests off the origin: ${foreign.join(", ")}`);
       const fonts = result.resources.filter((name) => /KaTeX_/.test(name));
       assert(fonts.length > 0, "no KaTeX font was loaded");
