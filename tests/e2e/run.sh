@@ -203,9 +203,14 @@ if main=$(wait_window "." 30); then
   pass "product: the window main appears ($(title_of "$main"))"
   geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
   check "product: 800 x 600 ($geometry)" test "$geometry" = "800x600"
-  sleep 3
-  import -window root "$shots/product.png"
-  n=$(colours "$shots/product.png")
+  # The page paints within seconds; a loaded machine may take longer, so look until it has.
+  n=0
+  for _ in $(seq 30); do
+    sleep 1
+    import -window root "$shots/product.png"
+    n=$(colours "$shots/product.png")
+    [ "$n" -gt 8 ] && break
+  done
   check "product: the page paints ($n colours, $shots/product.png)" test "$n" -gt 8
   close_and_check "$main" product
 else
