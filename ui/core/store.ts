@@ -570,15 +570,11 @@ export const useProjectName = () => useAppStore((state) => state.project.project
 export const useChains = () => useAppStore((state) => state.project.chains);
 export const useActiveChainId = () => useAppStore((state) => state.activeChainId);
 export const useLocale = () => useAppStore((state) => state.locale);
-export const useProjectFilePath = () => useAppStore((state) => state.projectFilePath);
-export const useIsDirty = () => useAppStore((state) => state.isDirty);
 export const useHeader = () => useAppStore((state) => state.header);
 export const useSpecification = () => useAppStore((state) => state.specification);
 export const useChainRows = () => useAppStore((state) => state.chainRows);
 export const useAnalysis = () => useAppStore((state) => state.analysis);
-export const useActiveView = () => useAppStore((state) => state.activeView);
 export const useActiveHelpTopic = () => useAppStore((state) => state.activeHelpTopic);
-export const useSidebarVisible = () => useAppStore((state) => state.sidebarVisible);
 export const usePreviewOpen = () => useAppStore((state) => state.previewOpen);
 export const useBottomPanelOpen = () => useAppStore((state) => state.bottomPanelOpen);
 export const useHeaderDialogOpen = () => useAppStore((state) => state.headerDialogOpen);
@@ -587,5 +583,3 @@ export const useLayoutResetNonce = () => useAppStore((state) => state.layoutRese
 
 /** The page store's actions: fixed functions, safe to call from anywhere at any time. */
 export const appActions: AppActions = useAppStore.actions;
-/** The actions for a view; they never change, so this never causes a redraw. */
-export const useAppActions = (): AppActions => appActions;
