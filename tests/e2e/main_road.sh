@@ -148,12 +148,21 @@ road_close() { # window, name
   close_and_check "$1" "$2"
 }
 
-# The two files are byte for byte the same once their updatedAt values are blanked; else the
-# difference goes to the error stream.
+# The two files are byte for byte the same once their updatedAt values are blanked, except that
+# a specification read from a file lists targetCpk before objectiveType (a new one lists them the
+# other way round; readers never depend on key order): those two lines may change places and
+# nothing else may change. Else the difference goes to the error stream.
 road_same_but_updated_at() { # before, after
-  local blank='s/("updatedAt": )"[^"]*"/\1""/'
-  if cmp -s <(sed -E "$blank" "$1") <(sed -E "$blank" "$2"); then return 0; fi
-  diff <(sed -E "$blank" "$1") <(sed -E "$blank" "$2") | head -20 >&2
+  local blank='s/("updatedAt": )"[^"]*"/\1""/' a b
+  a=$(sed -E "$blank" "$1")
+  b=$(sed -E "$blank" "$2")
+  [ "$a" = "$b" ] && return 0
+  if [ "$(sed -E 's/,$//' <<<"$a" | sort)" = "$(sed -E 's/,$//' <<<"$b" | sort)" ] &&
+    ! diff <(echo "$a") <(echo "$b") | grep '^[<>]' |
+    grep -qvE '^[<>] +"(targetCpk|objectiveType)": '; then
+    return 0
+  fi
+  diff <(echo "$a") <(echo "$b") | head -20 >&2
   return 1
 }
 
