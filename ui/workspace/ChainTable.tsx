@@ -100,7 +100,11 @@ export function ChainTable() {
 
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={handleDragEnd}>
-      <table data-slot="chain-table" className="w-full table-fixed border-collapse text-xs">
+      {/* In a narrow window the table keeps room to type in and scrolls sideways. */}
+      <table
+        data-slot="chain-table"
+        className="w-full min-w-[640px] table-fixed border-collapse text-xs"
+      >
         <colgroup>
           {columnWidths.map((width, index) => (
             <col key={index} style={{ width }} />
