@@ -28,6 +28,10 @@ async function chooseLanguage(page, view, language, entry) {
   if (entry !== undefined) {
     await page.getByRole("menuitem", { name: entry, exact: true }).focus();
     await page.keyboard.press("Enter");
+    // A menu title clicked while the closing menu still animates out may not open its menu.
+    await page
+      .locator("[data-slot=menubar-content]")
+      .waitFor({ state: "detached" });
   }
 }
 

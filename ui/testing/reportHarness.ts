@@ -64,13 +64,19 @@ function projectInput(
   };
 }
 
-/** A project of `count` chains: the three fixed chains over and over. */
+/**
+ * A project of `count` chains: the three fixed chains over and over, each with its first
+ * nominal moved a little so that no two chains draw the same chart or diagram (the writer
+ * would embed an identical image only once).
+ */
 function projectOfChains(count: number, locale: ReportLocale): Project {
   const base = threeChainProject(locale);
-  const chains = Array.from({ length: count }, (_, index) => ({
-    ...base.chains[index % 3],
-    id: `chain-${index + 1}`,
-  }));
+  const chains = Array.from({ length: count }, (_, index) => {
+    const chain = base.chains[index % 3];
+    const [first, ...rest] = chain.chainRows;
+    const rows = first === undefined ? [] : [{ ...first, nominalDim: 8 + index * 0.01 }, ...rest];
+    return { ...chain, id: `chain-${index + 1}`, chainRows: rows };
+  });
   return { ...base, chains };
 }
 
