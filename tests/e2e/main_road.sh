@@ -121,18 +121,19 @@ road_export() { # window, title regex, path, shot name, check name, texts …
     fail "main road: $name: the native dialog opens" "$(title_of "$window")"
   fi
 }
-# The chain PDF through the workspace's export button, or a note when the page has none.
+# The chain PDF through the workspace's export button: pressed with the pointer where the
+# driver says it is (reports.sh's click_export), else clicked by the driver; a note when the
+# page has no such button.
 road_chain_pdf() { # window, dialog title regex, path, shot name, check name, texts …
-  press "$1" ctrl+alt+e
-  if ! wait_title "$1" "^e2e-road-export " 10; then
-    fail "main road: $5: the export button answers" "$(title_of "$1")"
-  elif title_of "$1" | grep -q "^e2e-road-export skipped"; then
+  if [ "$(road_value "$1" export-button)" != yes ]; then
     echo "NOTE main road: $5: skipped: no export button"
+  elif declare -F click_export >/dev/null; then
+    if click_export "$1"; then road_export "$@"; else fail "main road: $5: the export button is pressed"; fi
   else
+    press "$1" ctrl+alt+e
     road_export "$@"
   fi
 }
-
 # Keeps the road's files (project, PDFs, their text) beside the screenshots.
 road_keep() {
   mkdir -p "$e2e_build/road"
@@ -169,6 +170,7 @@ road_same_but_updated_at() { # before, after
 road_setup_home() {
   rm -rf "$HOME" && mkdir -p "$HOME/.local/share/applications" "$HOME/.config"
   rm -f "$road_opened"
+  rm -rf "$e2e_build/road"
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s"\n' "$road_opened" >"$work/road-viewer"
   chmod +x "$work/road-viewer"
   printf '[Desktop Entry]\nType=Application\nName=PDF recorder\nExec=%s %%f\nMimeType=application/pdf;\nNoDisplay=true\n' \
@@ -243,6 +245,7 @@ main_road() {
   local before_reports
   before_reports=$(road_project "$main")
 
+  road_report "$main" "^e2e-road " 10
   road_chain_pdf "$main" "^Export PDF\$" "$HOME/road-chain.pdf" 07-chain-pdf-dialog "the chain PDF" \
     "Tolerance Analysis Report" "$road_name" "ID 1" "Tolerance Chain Information" \
     "Specification & Targets" "Chain Inputs" "Tolerance Chain Diagram" "Analysis Results"
