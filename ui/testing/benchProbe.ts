@@ -34,6 +34,7 @@ import {
   type Project,
 } from "../core/records";
 import { appActions, useAppStore } from "../core/store";
+import { listenForKeySteps } from "./keySteps";
 
 /** Input events measured per chain length. */
 export const keystrokeSamples = 60;
@@ -273,17 +274,6 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   },
 };
 
-window.addEventListener(
-  "keydown",
-  (event) => {
-    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-    const step = Object.prototype.hasOwnProperty.call(steps, event.code)
-      ? steps[event.code]
-      : undefined;
-    if (step === undefined) return;
-    event.preventDefault();
-    event.stopPropagation();
-    step().catch((error: unknown) => report(`bench-error ${String(error)}`));
-  },
-  { capture: true },
+listenForKeySteps({ ctrl: false, alt: true }, steps, (error) =>
+  report(`bench-error ${String(error)}`),
 );

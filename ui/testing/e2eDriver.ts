@@ -32,6 +32,7 @@ import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
 import "./mainRoadDriver";
+import { listenForKeySteps } from "./keySteps";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -235,22 +236,6 @@ const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit0: helpReport,
 };
 
-window.addEventListener(
-  "keydown",
-  (event) => {
-    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
-    const step = Object.prototype.hasOwnProperty.call(steps, event.code)
-      ? steps[event.code]
-      : undefined;
-    if (step === undefined) return;
-    // A handled key must not travel on: WebKit hands unhandled keys back to the window, where a
-    // dialog that has just opened would receive it.
-    event.preventDefault();
-    event.stopPropagation();
-    Promise.resolve()
-      .then(step)
-      .catch((error: unknown) => report(`e2e-error ${String(error)}`))
-      .catch(() => undefined);
-  },
-  { capture: true },
+listenForKeySteps({ ctrl: false, alt: true }, steps, (error) =>
+  report(`e2e-error ${String(error)}`),
 );

@@ -26,6 +26,7 @@ import { setWindowTitle } from "../core/nativeServices";
 import { useAppStore } from "../core/store";
 import { translate } from "../core/texts";
 import { chooseMenuEntry, waitFor } from "./e2eDriver";
+import { listenForKeySteps } from "./keySteps";
 
 const text = (key: string) => translate(useAppStore.getState().locale, key);
 
@@ -201,20 +202,6 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyC: chooseChinese,
 };
 
-window.addEventListener(
-  "keydown",
-  (event) => {
-    if (!event.ctrlKey || !event.altKey || event.metaKey || event.shiftKey) return;
-    const step = Object.prototype.hasOwnProperty.call(steps, event.code)
-      ? steps[event.code]
-      : undefined;
-    if (step === undefined) return;
-    event.preventDefault();
-    event.stopPropagation();
-    Promise.resolve()
-      .then(step)
-      .catch((error: unknown) => setWindowTitle(`e2e-road-error ${String(error)}`))
-      .catch(() => undefined);
-  },
-  { capture: true },
+listenForKeySteps({ ctrl: true, alt: true }, steps, (error) =>
+  setWindowTitle(`e2e-road-error ${String(error)}`),
 );
