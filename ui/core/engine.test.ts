@@ -50,7 +50,8 @@ describe("the seed chain", () => {
   it("gives the reference figures", () => {
     expect(result.nominalGap).toBeCloseTo(-0.3, 12);
     expect(result.mean).toBe(result.nominalGap);
-    expect(result.worstCaseTolerance).toBeCloseTo(0.3, 12);
+    // 0.2 + 0.05 + ½ (0.05 + 0.05) + ½ × the centred fit's clearance 0.4
+    expect(result.worstCaseTolerance).toBeCloseTo(0.5, 12);
     expect(result.rssTolerance).toBeCloseTo(0.1344355, 7);
     expect(result.sigmaTotal).toBe(result.rssTolerance);
     expect(result.cp).toBeCloseTo(2.4795, 4);
@@ -93,29 +94,52 @@ describe("the seed chain", () => {
     expect([open.cp, open.cpk, open.analysisOutcome]).toEqual(["NA", "NA", "NA"]);
   });
 
-  it("falls back to the worst-case condition when a Cp of 0 makes σ infinite", () => {
+  it("falls back to the worst-case range when a Cp of 0 makes σ infinite", () => {
     const broken = [{ ...rows[0], cp: 0 }, rows[1], rows[2]];
     const result = analyse(broken);
     expect(result.rssTolerance).toBe(Infinity);
+    // μ ± WC = −0.8 … 0.2 lies within −1 … 1; it crosses an upper limit of 0.1.
     expect([result.cp, result.cpk, result.analysisOutcome]).toEqual(["NA", "NA", "OK"]);
-    expect(analyse(broken, { upperLimit: -0.7 }).analysisOutcome).toBe("NOT OK");
+    expect(analyse(broken, { upperLimit: 0.1 }).analysisOutcome).toBe("NOT OK");
+    expect(analyse(broken, { upperLimit: 0.2 }).analysisOutcome).toBe("OK");
   });
 });
 
 describe("fit rows", () => {
   it.each([
-    // alignment, nominal offset, floating σ
-    ["left", 0.2, 0],
-    ["right", -0.2, 0],
-    [undefined, -0.2, 0],
-    ["center", 0, 0.4 / 3.48],
-  ] as const)("alignment %j → offset %j, floating σ %j", (shaftHoleAlign, offset, sigma) => {
-    const row = fit({ shaftHoleAlign });
-    expect(rowAlignment(row)).toBe(shaftHoleAlign ?? "right");
-    expect(fitNominalOffset(row)).toBeCloseTo(offset, 12);
-    expect(floatSigma(row)).toBeCloseTo(sigma, 12);
-    expect(analyse([row]).nominalGap).toBeCloseTo(offset, 12);
-    expect(worstCaseContribution(row)).toBeCloseTo(0.05, 12);
+    // alignment, nominal offset, floating σ, worst case: ½ (0.05 + 0.05), plus ½ × 0.4 centred
+    ["left", 0.2, 0, 0.05],
+    ["right", -0.2, 0, 0.05],
+    [undefined, -0.2, 0, 0.05],
+    ["center", 0, 0.4 / 3.48, 0.25],
+  ] as const)(
+    "alignment %j → offset %j, floating σ %j, worst case %j",
+    (shaftHoleAlign, offset, sigma, worstCase) => {
+      const row = fit({ shaftHoleAlign });
+      expect(rowAlignment(row)).toBe(shaftHoleAlign ?? "right");
+      expect(fitNominalOffset(row)).toBeCloseTo(offset, 12);
+      expect(floatSigma(row)).toBeCloseTo(sigma, 12);
+      expect(worstCaseContribution(row)).toBeCloseTo(worstCase, 12);
+      expect(analyse([row]).worstCaseTolerance).toBeCloseTo(worstCase, 12);
+      expect(analyse([row]).nominalGap).toBeCloseTo(offset, 12);
+    },
+  );
+
+  it.each([
+    // a centred fit: hole, shaft, hole tolerance, shaft tolerance → worst case
+    ["shaft larger than the hole", 3, 3.1, 0.05, 0.05, 0.05],
+    ["shaft equal to the hole", 3, 3, 0.05, 0.05, 0.05],
+    ["negative tolerances", 3.4, 3, -0.06, -0.02, 0.04 + 0.2],
+    ["no tolerances", 3.4, 3, null, null, 0.2],
+  ] as const)("a centred fit with %s counts %j", (_name, hole, shaft, holeTol, shaftTol, wc) => {
+    const row = fit({
+      shaftHoleAlign: "center",
+      holeNominal: hole,
+      shaftNominal: shaft,
+      holeTolerance: holeTol,
+      shaftTolerance: shaftTol,
+    });
+    expect(worstCaseContribution(row)).toBeCloseTo(wc, 12);
   });
 
   it("adds no floating spread when the shaft is not smaller than the hole", () => {
@@ -128,7 +152,12 @@ describe("fit rows", () => {
   it("ignores the direction and contributes nothing without both nominals", () => {
     expect(fitNominalOffset(fit({ shaftHoleAlign: "left", direction: -1 }))).toBeCloseTo(0.2, 12);
     expect(rowSign(fit({ direction: -1 }))).toBe(1);
-    for (const row of [fit({ holeNominal: null }), fit({ shaftNominal: null })]) {
+    const incomplete = [
+      fit({ holeNominal: null }),
+      fit({ shaftNominal: null }),
+      fit({ shaftNominal: null, shaftHoleAlign: "center" }),
+    ];
+    for (const row of incomplete) {
       expect([worstCaseContribution(row), rowVariance(row), fitNominalOffset(row)]).toEqual([
         0, 0, 0,
       ]);
@@ -232,16 +261,36 @@ describe("capability and verdict", () => {
   });
 
   it.each([
+    // the whole range μ ± WC must lie within the limits; a tie passes, an open side never fails
     ["NA", "NA", 0, 0, "NA"],
-    [-1, 1, 1.2, 0.2, "OK"],
-    [-1, 1, 1.2, 0.1, "NOT OK"],
-    [-1, 1, -1.3, 0.3, "OK"],
-    [-1, 1, -1.3, 0.2, "NOT OK"],
+    ["NA", "NA", 100, 5, "NA"],
+    [-1, 1, 0, 0, "OK"],
+    [-1, 1, 0.5, 0.5, "OK"],
+    [-1, 1, -0.5, 0.5, "OK"],
+    [-1, 1, 0.5, 0.6, "NOT OK"],
+    [-1, 1, 1.4, 0.5, "NOT OK"],
+    [-1, 1, 1.2, 0, "NOT OK"],
+    [-1, 1, 0, 1.5, "NOT OK"],
     ["NA", 1, -100, 0, "OK"],
+    ["NA", 1, 0.8, 0.2, "OK"],
+    ["NA", 1, 0.9, 0.2, "NOT OK"],
     [-1, "NA", 100, 0, "OK"],
     [-1, "NA", -2, 0.5, "NOT OK"],
   ] as const)("fallback for %j..%j at μ %j, WC %j is %s", (lower, upper, mean, wc, verdict) => {
     expect(fallbackVerdict(lower, upper, mean, wc)).toBe(verdict);
+  });
+
+  it("a single row 1.4 ± 0.5 with Cp 0 fails limits −1 … 1", () => {
+    const result = analyse([linear({ nominalDim: 1.4, dimTolerance: 0.5, cp: 0 })]);
+    expect(result.rssTolerance).toBe(Infinity);
+    expect(result.analysisOutcome).toBe("NOT OK");
+  });
+
+  it("a chain without tolerances is judged by its nominal alone", () => {
+    const rows = [linear({ nominalDim: 0.9 }), linear({ nominalDim: 0.2, direction: -1 })];
+    expect(analyse(rows).analysisOutcome).toBe("OK");
+    expect(analyse(rows, { upperLimit: 0.7 }).analysisOutcome).toBe("OK");
+    expect(analyse(rows, { upperLimit: 0.6 }).analysisOutcome).toBe("NOT OK");
   });
 });
 

@@ -111,18 +111,25 @@ export function fitNominalOffset(row: ChainRow): number {
   }
 }
 
-export function worstCaseContribution(row: ChainRow): number {
-  if (isCountedLinear(row)) return abs(row.dimTolerance);
-  if (isCompleteFit(row))
-    return fitSensitivity * (abs(row.holeTolerance) + abs(row.shaftTolerance));
-  return 0;
-}
-
 /** Diametral clearance of a fit row, never negative. */
 export function fitClearance(row: ChainRow): number {
   if (row.holeNominal === null || row.shaftNominal === null) return 0;
   const clearance = row.holeNominal - row.shaftNominal;
   return clearance > 0 ? clearance : 0;
+}
+
+/**
+ * A linear row counts its tolerance; a complete fit row half of its hole and shaft
+ * tolerances, and a shaft floating in the centre also half of the clearance, since it
+ * can sit anywhere within it (the same float its σ carries).
+ */
+export function worstCaseContribution(row: ChainRow): number {
+  if (isCountedLinear(row)) return abs(row.dimTolerance);
+  if (!isCompleteFit(row)) return 0;
+  const tolerances = fitSensitivity * (abs(row.holeTolerance) + abs(row.shaftTolerance));
+  return rowAlignment(row) === "center"
+    ? tolerances + fitSensitivity * fitClearance(row)
+    : tolerances;
 }
 
 /** Standard deviation added by a shaft floating in the centre of its hole. */
@@ -212,8 +219,8 @@ export function verdictFromCpk(cpk: MaybeNumber, targetCpk: number): AnalysisOut
 }
 
 /**
- * Verdict when no Cpk can be computed (σ of 0 or infinite): the worst-case range
- * μ ± WC must still reach the limit range; an open side never fails.
+ * Verdict when no Cpk can be computed (σ of 0 or infinite): the whole worst-case range
+ * μ ± WC must lie within the limits (a tie passes); an open side never fails.
  */
 export function fallbackVerdict(
   lower: SpecLimit,
@@ -222,8 +229,8 @@ export function fallbackVerdict(
   worstCase: number,
 ): AnalysisOutcome {
   if (lower === "NA" && upper === "NA") return "NA";
-  const aboveLower = lower === "NA" || mean >= lower - worstCase;
-  const belowUpper = upper === "NA" || mean <= upper + worstCase;
+  const aboveLower = lower === "NA" || mean - worstCase >= lower;
+  const belowUpper = upper === "NA" || mean + worstCase <= upper;
   return aboveLower && belowUpper ? "OK" : "NOT OK";
 }
 

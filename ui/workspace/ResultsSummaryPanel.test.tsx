@@ -53,7 +53,7 @@ describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
     expect(outcome()).toHaveAttribute("data-outcome", "OK");
     expect(outcome().className).toContain("text-green-600");
     expect(valueOf("Nominal Result (mu)")).toBe("-0.3000");
-    expect(valueOf("Worst-Case Tolerance")).toBe("±0.3000");
+    expect(valueOf("Worst-Case Tolerance")).toBe("±0.5000"); // the centred fit counts half its clearance
     expect(valueOf("RSS Statistical Tolerance (total sigma)")).toBe("±0.1344");
     expect(valueOf("Cp")).toBe("2.48");
     expect(valueOf("Cpk")).toBe("1.74");

@@ -23,7 +23,7 @@ describe("summary rows", () => {
       description: "Housing gap",
       axis: "Z",
       nominalGap: "-0.3000",
-      worstCaseTolerance: "±0.3000",
+      worstCaseTolerance: "±0.5000", // the centred fit counts half its clearance
       rssTolerance: "±0.1344",
       specLower: "-1.0000",
       specUpper: "1.0000",

@@ -97,7 +97,7 @@ describe("renderChainDiagramSvg", () => {
     expect(all).toContain("Σ = -0.300Accumulated sum");
     expect(all).toContain("LL -1");
     expect(all).toContain("UL 1");
-    expect(all).toContain("Worst-case ±0.300 · RSS ±0.134");
+    expect(all).toContain("Worst-case ±0.500 · RSS ±0.134"); // with the centred fit's clearance
     expect(root.getElementsByTagNameNS(svgNs, "pattern")).toHaveLength(2);
   });
 

@@ -3,7 +3,12 @@ import { resolve } from "node:path";
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it, vi } from "vitest";
-import { computeAnalysis, fitNominalOffset, floatSigma } from "../../core/engine";
+import {
+  computeAnalysis,
+  fitNominalOffset,
+  floatSigma,
+  worstCaseContribution,
+} from "../../core/engine";
 import {
   createChain,
   defaultSpecification,
@@ -297,7 +302,11 @@ describe("worked examples agree with the engine", () => {
       expect(text).toContain(verdict);
       for (const row of rows) {
         const metrics = analysis.rowMetrics.get(row.id)!;
-        const cells = [fixed(metrics.stdDeviation, 4), fixed(metrics.variance, 6)];
+        const cells = [
+          fixed(worstCaseContribution(row), 4),
+          fixed(metrics.stdDeviation, 4),
+          fixed(metrics.variance, 6),
+        ];
         expect(text, `row ${row.no}`).toMatch(new RegExp(`\\| ${cells.join(" +\\| ")} +\\|`));
       }
     }
