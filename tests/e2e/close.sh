@@ -25,7 +25,7 @@ survivors() { # pids
   local left=() pid
   sleep "$(awk -v t="$ended_at" -v now="$(date +%s%N)" 'BEGIN { d = 1 - (now - t) / 1e9; print (d > 0 ? d : 0) }')"
   for pid in $1; do
-    case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) ;; *) left+=("$pid") ; ps -o pid,ppid,stat,etime,cmd -p "$pid" >&2 ;; esac
+    case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) ;; *) left+=("$pid") ;; esac
   done
   echo "${left[*]}"
 }
@@ -49,8 +49,13 @@ start_product() { # name
 close_checks() {
   rm -rf "$HOME" && mkdir -p "$HOME"
   if start_product "close with the open dialog up"; then
-    press "$main" ctrl+o
-    if wait_window "^Open Project\$" 15 >/dev/null; then
+    # A key sent before the page listens is lost: press again until the dialog shows.
+    local tries
+    for tries in 1 2 3 4 5; do
+      press "$main" ctrl+o
+      wait_window "^Open Project\$" 5 >/dev/null && break
+    done
+    if wait_window "^Open Project\$" 1 >/dev/null; then
       pass "close: Ctrl+O shows the native open dialog"
       "$e2e_build/wm_close" "$main"
       wait_app_end 6
