@@ -1,7 +1,10 @@
-# Ending the host (sourced by run.sh; uses its helpers and variables), with the product build:
-#   1. Closing the window while the native open dialog is up cancels the dialog and ends the
-#      process with status 0.
-#   2. SIGTERM and SIGINT end the process like a close of the window.
+# Ending the host (sourced by run.sh; uses its helpers and variables).
+#   1. Product build: closing the window while the native open dialog is up cancels the dialog
+#      and ends the process with status 0.
+#   2. Product build: SIGTERM and SIGINT end the process like a close of the window.
+#   3. Check page: the close waits for the page's __kestraneBeforeClose (what it stores is
+#      there at the next start), and no longer than 2 s for one that never settles.
+#   4. Real page: a file that is no project leaves the project as it was and shows the box.
 # Every time, no process of the host's tree (the web view's web and network processes) is
 # alive one second after the host has ended.
 children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' ' | tr '\n' ' '; }
@@ -83,4 +86,90 @@ close_checks() {
   done
 }
 
+# Closes the window and reports how long the process took to end, in ms ($close_ms).
+timed_close() { # window
+  local t0
+  t0=$(date +%s%N)
+  "$e2e_build/wm_close" "$1"
+  wait_app_end 8
+  close_ms=$(((ended_at - t0) / 1000000))
+}
+
+before_close_checks() {
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  start_app "$checker"
+  if ! main=$(wait_window "^Kestrane Calculator$" 30); then
+    no_window "before close"
+    return
+  fi
+  wait_page "$main" 20
+  press "$main" b
+  if ! wait_title "$main" "^e2e-hook settle$" 10; then
+    fail "before close: the check page installs its hook" "$(title_of "$main")"
+  fi
+  timed_close "$main"
+  check "before close: the close waits for the page's hook and ends with status 0 ($exit_status, $close_ms ms)" \
+    test "$exit_status" = 0 -a "$close_ms" -ge 600
+  start_app "$checker"
+  if main=$(wait_window "^Kestrane Calculator$" 30); then
+    wait_page "$main" 20
+    press "$main" k
+    if wait_title "$main" "^e2e-stored settled [0-9]+$" 10; then
+      pass "before close: what the hook stored is there at the next start"
+    else
+      fail "before close: what the hook stored is there at the next start" "$(title_of "$main")"
+    fi
+    press "$main" n
+    wait_title "$main" "^e2e-hook never$" 10
+    timed_close "$main"
+    check "before close: a hook that never settles holds the close 2 s at most ($exit_status, $close_ms ms)" \
+      test "$exit_status" = 0 -a "$close_ms" -ge 1900 -a "$close_ms" -lt 4000
+  else
+    no_window "before close: restart"
+  fi
+}
+
+failed_open_checks() {
+  [ -n "$real" ] || return
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  local bad="$HOME/cut.kestrane.json"
+  printf '{"version":6,"projectName":"cut","chains":[{"id":"c1","chainRows":[{"no":1,' >"$bad"
+  start_app "$real"
+  if ! main=$(wait_window "^$english\$" 30); then
+    no_window "failed open"
+    return
+  fi
+  step_check "$main" 1 "^e2e-state name=.+ path=none " 30 "failed open: the driver answers"
+  local before
+  before=$(title_of "$main")
+  local tries dialog=""
+  for tries in 1 2 3 4 5; do
+    press "$main" ctrl+o
+    dialog=$(wait_window "^Open Project\$" 5) && break
+  done
+  if [ -n "$dialog" ]; then
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool key --window "$dialog" ctrl+l
+    xdotool type --window "$dialog" --delay 5 "$bad"
+    xdotool key --window "$dialog" Return
+    if box=$(wait_window "^Kestrane\$" 10); then
+      pass "failed open: a truncated file shows the message box"
+      sleep 0.5
+      import -window root "$shots/failed-open.png"
+      press "$box" Return
+    else
+      fail "failed open: a truncated file shows the message box"
+    fi
+    # The driver's report: name, path, dirty flag, language, rows and the last row's values.
+    press "$main" alt+1
+    sleep 1
+    check "failed open: the project is as it was ($(title_of "$main"))" test "$(title_of "$main")" = "$before"
+  else
+    fail "failed open: Ctrl+O shows the native open dialog"
+  fi
+  close_and_check "$main" "failed open"
+}
+
 close_checks
+before_close_checks
+failed_open_checks
