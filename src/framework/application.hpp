@@ -22,7 +22,10 @@ class Application {
 
     // Runs the event loop on the calling (main) thread. When the loop is ready it creates the
     // configured windows, prepares the assets and runs the setup step; a failure there ends the
-    // process ("Failed to setup app: …", status 101). Returns 0 once the last window closed.
+    // process ("Failed to setup app: …", status 101). A close of the window (by the window
+    // manager, or SIGTERM, SIGINT, SIGHUP) first lets the page settle (at most 2 s), then
+    // cancels open dialogs and closes the windows. Returns 0 once the last window closed and
+    // the web view's processes have ended.
     int run();
 
     ~Application();

@@ -26,6 +26,10 @@ class Service {
     // service has no such command; the caller then rejects the call.
     // Called on the main thread; long work must move to a worker and answer from there.
     virtual bool handle(const std::string& command, PageCall call, Reply reply) = 0;
+
+    // The window is closing: answer every call still waiting on the user (an open dialog) as
+    // cancelled, and close what the service has open.
+    virtual void close_pending() {}
 };
 
 }  // namespace kestrane

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
+#include <utility>
 
 #include "framework/ascii.hpp"
 
@@ -109,9 +110,19 @@ std::string extension_glob(std::string_view extension) {
     return glob;
 }
 
+struct FileDialogRun;
+
+struct DialogService::Open {
+    std::set<FileDialogRun*> file_dialogs;
+    std::set<GtkWidget*> message_boxes;
+};
+
 DialogService::DialogService(std::shared_ptr<FsScope> scope, ParentWindow parent,
                              std::string box_title)
-    : scope_(std::move(scope)), parent_(std::move(parent)), box_title_(std::move(box_title)) {}
+    : scope_(std::move(scope)),
+      parent_(std::move(parent)),
+      box_title_(std::move(box_title)),
+      open_(std::make_shared<Open>()) {}
 
 std::string DialogService::page_script() const {
     return R"js(
@@ -157,17 +168,23 @@ void DialogService::show_message(const json& args, Reply reply) {
     gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), icon);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);  // the page does not wait for the box
-    auto* held = new Reply(std::move(reply));
+    struct Held {
+        Reply reply;
+        std::weak_ptr<Open> open;
+    };
+    auto* held = new Held{std::move(reply), open_};
+    open_->message_boxes.insert(dialog);
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
-            (*static_cast<Reply*>(data))(call_ok(nullptr));
+            auto* h = static_cast<Held*>(data);
+            if (auto open = h->open.lock())
+                open->message_boxes.erase(GTK_WIDGET(d));
+            h->reply(call_ok(nullptr));
             gtk_widget_destroy(GTK_WIDGET(d));
         }),
-        held, [](gpointer data, GClosure*) { delete static_cast<Reply*>(data); }, GConnectFlags(0));
+        held, [](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
     gtk_widget_show(dialog);
 }
-
-namespace {
 
 struct FileDialogRun {
     GtkFileChooserNative* native = nullptr;
@@ -175,7 +192,10 @@ struct FileDialogRun {
     FileDialogOptions options;
     std::shared_ptr<FsScope> scope;
     Reply reply;
+    std::weak_ptr<DialogService::Open> open;
 };
+
+namespace {
 
 // Asks before replacing a file that the appended extension now names.
 bool confirm_replace(GtkWindow* parent, const std::string& path) {
@@ -190,6 +210,8 @@ bool confirm_replace(GtkWindow* parent, const std::string& path) {
 
 void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<FileDialogRun> run(static_cast<FileDialogRun*>(data));
+    if (auto open = run->open.lock())
+        open->file_dialogs.erase(run.get());
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     CallResult result = call_ok(nullptr);
     if (response == GTK_RESPONSE_ACCEPT) {
@@ -276,9 +298,24 @@ void DialogService::show_file_dialog(bool save, const FileDialogOptions& options
         }
     }
 
-    auto* run = new FileDialogRun{native, save, options, scope_, std::move(reply)};
+    auto* run = new FileDialogRun{native, save, options, scope_, std::move(reply), open_};
+    open_->file_dialogs.insert(run);
     g_signal_connect(native, "response", G_CALLBACK(&on_file_dialog_response), run);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+void DialogService::close_pending() {
+    // Hiding a native dialog aborts it without a response, so the call is answered here.
+    const auto runs = std::exchange(open_->file_dialogs, {});
+    for (FileDialogRun* run : runs) {
+        std::unique_ptr<FileDialogRun> owned(run);
+        g_signal_handlers_disconnect_by_data(run->native, run);
+        gtk_native_dialog_hide(GTK_NATIVE_DIALOG(run->native));
+        run->reply(call_ok(nullptr));
+        g_object_unref(run->native);
+    }
+    const auto boxes = std::exchange(open_->message_boxes, {});
+    for (GtkWidget* box : boxes) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CLOSE);
 }
 
 }  // namespace kestrane

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,12 @@ class DialogService : public Service {
     std::string_view name() const override { return "dialog"; }
     std::string page_script() const override;
     bool handle(const std::string& command, PageCall call, Reply reply) override;
+    // Cancels every open file dialog (its call answers null, as when the user cancels) and
+    // closes the message boxes.
+    void close_pending() override;
+
+    // The dialogs shown and not yet answered (opaque to callers).
+    struct Open;
 
   private:
     void show_message(const nlohmann::json& args, Reply reply);
@@ -70,6 +77,7 @@ class DialogService : public Service {
     std::shared_ptr<FsScope> scope_;
     ParentWindow parent_;
     std::string box_title_;
+    std::shared_ptr<Open> open_;
 };
 
 }  // namespace kestrane

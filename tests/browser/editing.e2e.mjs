@@ -87,7 +87,68 @@ function heights(page) {
 const bottomPanelControl = (page) =>
   page.getByRole("button", { name: "Toggle Bottom Panel", exact: true });
 
+/**
+ * The widths of the seed chain's part inputs (the linear rows', the fit row's) and every
+ * header whose text does not fit its cell.
+ */
+function tableFit(page) {
+  return page.evaluate(() => {
+    const width = (row, label) =>
+      row.querySelector(`input[aria-label="${label}"]`)?.getBoundingClientRect()
+        .width ?? 0;
+    const rows = [...document.querySelectorAll("[data-slot=chain-row]")];
+    const linear = rows.filter((row) => row.dataset.rowType === "linear");
+    const fit = rows.find((row) => row.dataset.rowType === "shaft-hole");
+    const partLabel = document.querySelectorAll(
+      "[data-slot=chain-table] thead th",
+    )[3].textContent;
+    return {
+      linear: Math.min(...linear.map((row) => width(row, partLabel))),
+      fit: fit
+        ? [
+            ...fit.querySelector("tr").children[3].querySelectorAll("input"),
+          ].map((input) => input.getBoundingClientRect().width)
+        : [],
+      cut: [...document.querySelectorAll("[data-slot=chain-table] thead th")]
+        .filter((th) => th.scrollWidth > th.clientWidth)
+        .map((th) => th.textContent),
+    };
+  });
+}
+
 export const editingCases = [
+  [
+    "a fit row's part inputs are as wide as a linear row's, and every header shows whole, at 1280 and 1600 px",
+    async ({ page, url }) => {
+      await open(page, url);
+      for (const locale of ["English", "Chinese"]) {
+        if (locale === "Chinese") {
+          await page.getByRole("menuitem", { name: "View" }).click();
+          await page.getByRole("menuitem", { name: "Language" }).click();
+          await page.getByRole("menuitem", { name: "Chinese" }).click();
+        }
+        for (const width of [1280, 1600]) {
+          await page.setViewportSize({ width, height: 860 });
+          await frames(page);
+          const fit = await tableFit(page);
+          assert(
+            fit.fit.length === 2,
+            `${locale} ${width}: the fit row's two part inputs`,
+          );
+          for (const w of fit.fit) {
+            assert(
+              w >= fit.linear - 0.5,
+              `${locale} ${width}: fit part ${w} px, linear ${fit.linear} px`,
+            );
+          }
+          assert(
+            fit.cut.length === 0,
+            `${locale} ${width}: headers cut: ${fit.cut.join(", ")}`,
+          );
+        }
+      }
+    },
+  ],
   [
     "typing 1.50 into a nominal stores 1.5 at once and keeps the text until blur",
     async ({ page, url }) => {

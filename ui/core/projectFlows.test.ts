@@ -46,9 +46,10 @@ describe("openProjectFile", () => {
     expect(host.callsOf("plugin:dialog|open")[0].args).toEqual({
       options: { multiple: false, title: "Open Project", filters },
     });
-    expect(opened?.path).toBe("/home/u/a.kestrane.json");
-    expect(opened?.project.projectName).toBe("Gehäuse");
-    expect(opened?.project.chains).toHaveLength(1);
+    if (opened.status !== "opened") throw new Error(opened.status);
+    expect(opened.path).toBe("/home/u/a.kestrane.json");
+    expect(opened.project.projectName).toBe("Gehäuse");
+    expect(opened.project.chains).toHaveLength(1);
   });
 
   it("uses the Chinese dialog title in Chinese", async () => {
@@ -58,9 +59,9 @@ describe("openProjectFile", () => {
     expect(options.title).toBe("打开项目");
   });
 
-  it("ends with nothing and reads nothing when the dialog is cancelled", async () => {
+  it("ends as cancelled and reads nothing when the dialog is cancelled", async () => {
     host.openAnswer = null;
-    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    await expect(openProjectFile("en-US")).resolves.toEqual({ status: "cancelled" });
     expect(host.callsOf("plugin:fs|read_text_file")).toHaveLength(0);
     expect(console.error).not.toHaveBeenCalled();
   });
@@ -69,19 +70,30 @@ describe("openProjectFile", () => {
     ["a list at the top level", utf8("[1,2]"), "无效的项目文件格式"],
     ["an object without chains", utf8(`{"chains":{}}`), "无效的项目文件格式"],
     ["text that is not JSON", utf8("{nope"), "JSON"],
-  ])("logs and ends with nothing for %s", async (_label, bytes, fragment) => {
+    ["a truncated file", utf8(`{"version":6,"chains":[{"id":"c1","chainRows":[{"no`), "JSON"],
+    ["an empty file", utf8(""), "JSON"],
+    ["a binary file", new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0]), "JSON"],
+    ["a project without a chain", utf8(`{"projectName":"p","chains":[]}`), "no tolerance chain"],
+  ])("logs and ends as not a project for %s", async (_label, bytes, fragment) => {
     host.openAnswer = "/home/u/bad.json";
     host.files.set("/home/u/bad.json", bytes);
-    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "not-a-project",
+    });
     expect(console.error).toHaveBeenCalledWith(openFailedPrefix, expect.anything());
-    const logged = vi.mocked(console.error).mock.calls[0][1] as Error;
-    expect(String(logged.message)).toContain(fragment);
+    const logged = vi.mocked(console.error).mock.calls[0][1] as Error | string;
+    expect(typeof logged === "string" ? logged : String(logged.message)).toContain(fragment);
   });
 
-  it("logs a refused read with the host's text", async () => {
+  it("logs a refused read and ends as unreadable with the host's text", async () => {
     host.openAnswer = "/etc/shadow";
     host.forbidden.add("/etc/shadow");
-    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "unreadable",
+      detail: "forbidden path: /etc/shadow",
+    });
     expect(console.error).toHaveBeenCalledWith(openFailedPrefix, "forbidden path: /etc/shadow");
   });
 });
@@ -241,17 +253,18 @@ describe("without the desktop host", () => {
       this.dispatchEvent(new Event("change"));
     });
     const opened = await openProjectFile("en-US");
-    expect(opened?.path).toBeNull();
-    expect(opened?.project.projectName).toBe("项目");
+    if (opened.status !== "opened") throw new Error(opened.status);
+    expect(opened.path).toBeNull();
+    expect(opened.project.projectName).toBe("项目");
   });
 
-  it("open ends with nothing when the picker is closed", async () => {
+  it("open ends as cancelled when the picker is closed", async () => {
     vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(function (
       this: HTMLInputElement,
     ) {
       this.dispatchEvent(new Event("cancel"));
     });
-    await expect(openProjectFile("en-US")).resolves.toBeNull();
+    await expect(openProjectFile("en-US")).resolves.toEqual({ status: "cancelled" });
   });
 });
 

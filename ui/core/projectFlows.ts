@@ -34,6 +34,19 @@ export interface OpenedProject {
   readonly project: Project;
 }
 
+/**
+ * Why an open failed: the file could not be read (`detail` is the host's or the browser's
+ * reason), or what it holds is no project (not JSON, not a project object, no chain).
+ */
+export type OpenFailure =
+  { readonly reason: "unreadable"; readonly detail: string } | { readonly reason: "not-a-project" };
+
+/** How an open ended. */
+export type OpenOutcome =
+  | ({ readonly status: "opened" } & OpenedProject)
+  | { readonly status: "cancelled" }
+  | ({ readonly status: "failed" } & OpenFailure);
+
 export const openFailedPrefix = "打开项目失败:";
 export const directSaveFailedPrefix = "直接保存失败，改用另存为对话框:";
 export const saveFailedPrefix = "保存项目失败:";
@@ -71,24 +84,45 @@ export function writeProjectText(path: string, text: string): Promise<void> {
 }
 
 /**
- * Lets the user pick a project file and reads it. Null when nothing was opened: a cancelled
- * dialog, or any failure (logged to the console; the caller's project stays as it was).
+ * Lets the user pick a project file and reads it. Ends as cancelled when the dialog was closed
+ * without a choice, and as failed (logged to the console) when the file could not be read or
+ * holds no project; the caller's project stays as it was.
  */
-export async function openProjectFile(locale: string): Promise<OpenedProject | null> {
+export async function openProjectFile(locale: string): Promise<OpenOutcome> {
+  let path: string | null = null;
+  let text: string | null;
   try {
-    if (!isDesktopHost()) {
-      const text = await pickBrowserFile();
-      return text === null ? null : { path: null, project: parseProject(text) };
+    if (isDesktopHost()) {
+      const { title, filters } = projectDialogOptions(locale, "open");
+      path = await openFileDialog({ title, filters, multiple: false });
+      text = path === null ? null : await readTextFile(path);
+    } else {
+      text = await pickBrowserFile();
     }
-    const { title, filters } = projectDialogOptions(locale, "open");
-    const path = await openFileDialog({ title, filters, multiple: false });
-    if (path === null) return null;
-    const project = parseProject(await readTextFile(path));
-    return { path, project };
   } catch (error) {
     console.error(openFailedPrefix, error);
-    return null;
+    return { status: "failed", reason: "unreadable", detail: reasonText(error) };
   }
+  if (text === null) return { status: "cancelled" };
+  let project: Project;
+  try {
+    project = parseProject(text);
+  } catch (error) {
+    console.error(openFailedPrefix, error);
+    return { status: "failed", reason: "not-a-project" };
+  }
+  if (project.chains.length === 0) {
+    console.error(openFailedPrefix, "the file holds no tolerance chain");
+    return { status: "failed", reason: "not-a-project" };
+  }
+  return { status: "opened", path, project };
+}
+
+/** The text of a failure: the host's rejection text, or an error's message. */
+function reasonText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
 }
 
 /**

@@ -32,6 +32,9 @@ export const enUS: Readonly<Record<string, string>> = {
   "topMenu.saveFailed":
     "Save failed. Please choose a location with Save As, or verify the app can write to that file.",
   "topMenu.exportFailed": "Failed to export project PDF. Please try again later.",
+  "topMenu.openNotProject":
+    "The file could not be opened: it is not a Kestrane project file. The open project is unchanged.",
+  "topMenu.openReadFailed": "The file could not be read: {reason}",
 
   "dialog.openProject": "Open Project",
   "dialog.saveProject": "Save Project",

@@ -13,10 +13,22 @@ export function showAlert(message: string): void {
   window.alert(message);
 }
 
-/** Open: the chosen project replaces the current one; a cancel or a failure changes nothing. */
+/**
+ * Open: the chosen project replaces the current one; a cancel changes nothing, and a failure
+ * changes nothing but says in a message box what was wrong.
+ */
 export async function openProjectCommand(): Promise<void> {
-  const opened = await openProjectFile(useAppStore.getState().locale);
-  if (opened !== null) appActions.loadProject(opened.path, opened.project);
+  const outcome = await openProjectFile(useAppStore.getState().locale);
+  if (outcome.status === "opened") {
+    appActions.loadProject(outcome.path, outcome.project);
+  } else if (outcome.status === "failed") {
+    const locale = useAppStore.getState().locale;
+    showAlert(
+      outcome.reason === "unreadable"
+        ? translate(locale, "topMenu.openReadFailed", { reason: outcome.detail })
+        : translate(locale, "topMenu.openNotProject"),
+    );
+  }
 }
 
 /** Save or Save As; only a failed save is reported (a closed dialog is no failure). */

@@ -287,29 +287,30 @@ export const ChainRowEditor = memo(function ChainRowEditor({
 
   const [first, second] =
     rowOrder(row) === "shaft-first" ? [shaftMember, holeMember] : [holeMember, shaftMember];
-  const partLine = (member: Member) => (
-    <PartLine
+  const partInput = (member: Member) => (
+    <Input
       key={member.part}
-      locale={locale}
-      label={text(member.labelKey)}
-      missing={row[member.nominal] === null}
-    >
-      <Input
-        value={row[member.part]}
-        onChange={textChange(member.part)}
-        aria-label={text(member.partLabelKey)}
-        className={fieldClasses}
-      />
-    </PartLine>
+      value={row[member.part]}
+      onChange={textChange(member.part)}
+      aria-label={text(member.partLabelKey)}
+      className={fieldClasses}
+    />
   );
+  // The member's short label leads its line, so that the part inputs keep the column's width.
   const descriptionCell = (member: Member) => (
     <td className={cellClasses}>
-      <Input
-        value={row[member.description]}
-        onChange={textChange(member.description)}
-        aria-label={text(member.descriptionLabelKey)}
-        className={descriptionClasses}
-      />
+      <MemberLine
+        locale={locale}
+        label={text(member.labelKey)}
+        missing={row[member.nominal] === null}
+      >
+        <Input
+          value={row[member.description]}
+          onChange={textChange(member.description)}
+          aria-label={text(member.descriptionLabelKey)}
+          className={descriptionClasses}
+        />
+      </MemberLine>
     </td>
   );
   const memberValues = (member: Member) =>
@@ -339,7 +340,18 @@ export const ChainRowEditor = memo(function ChainRowEditor({
         {numberCell}
         {typeCell}
         <td rowSpan={2} className={cellClasses}>
-          <div className="flex items-center gap-0.5">
+          <div className="flex flex-col gap-1">
+            {partInput(first)}
+            {partInput(second)}
+          </div>
+        </td>
+        {descriptionCell(first)}
+        <td rowSpan={2} className={cellClasses}>
+          <div className="flex items-center justify-center">
+            <AlignmentMenu
+              align={rowAlignment(row)}
+              onChange={(alignment) => send(alignmentPatch(alignment))}
+            />
             <RowIconButton
               label={text("chain.swapHoleShaftOrder")}
               tooltip={text("chain.swapHoleShaftOrderTitle")}
@@ -347,18 +359,7 @@ export const ChainRowEditor = memo(function ChainRowEditor({
             >
               <ArrowUpDownIcon className="size-3.5" aria-hidden="true" />
             </RowIconButton>
-            <div className="flex min-w-0 flex-1 flex-col gap-1">
-              {partLine(first)}
-              {partLine(second)}
-            </div>
           </div>
-        </td>
-        {descriptionCell(first)}
-        <td rowSpan={2} className={cn(cellClasses, "text-center")}>
-          <AlignmentMenu
-            align={rowAlignment(row)}
-            onChange={(alignment) => send(alignmentPatch(alignment))}
-          />
         </td>
         {memberValues(first)}
         {deleteCell}
@@ -371,8 +372,11 @@ export const ChainRowEditor = memo(function ChainRowEditor({
   );
 });
 
-/** A member's short label (in the destructive colour while its nominal is missing) and input. */
-function PartLine({
+/**
+ * A member's short label (in the destructive colour while its nominal is missing) leading the
+ * member's line, then its input.
+ */
+function MemberLine({
   locale,
   label,
   missing,

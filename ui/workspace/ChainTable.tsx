@@ -36,8 +36,12 @@ export function chainTableHeaders(locale: string) {
   };
 }
 
-/** Column widths, left to right: drag, No., type, part, description, direction, nominal, tolerance, Cp, delete. */
-const columnWidths = ["28px", "44px", "56px", "16%", "27%", "28px", "11%", "16%", "56px", "32px"];
+/**
+ * Column widths, left to right: drag, No., type, part, description, direction, nominal,
+ * tolerance, Cp, delete. The direction column is wide enough for its header and, in a fit row,
+ * for the alignment menu beside the swap button.
+ */
+const columnWidths = ["28px", "44px", "56px", "16%", "27%", "56px", "11%", "16%", "56px", "32px"];
 
 /** Space or Enter picks a row up; Space, Enter or Tab drops it; Escape puts it back. */
 const keyboardCodes: KeyboardCodes = {
@@ -100,10 +104,11 @@ export function ChainTable() {
 
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={handleDragEnd}>
-      {/* In a narrow window the table keeps room to type in and scrolls sideways. */}
+      {/* In a narrow window the table keeps room to type in and for every header to show
+          whole, and scrolls sideways. */}
       <table
         data-slot="chain-table"
-        className="w-full min-w-[640px] table-fixed border-collapse text-xs"
+        className="w-full min-w-[760px] table-fixed border-collapse text-xs"
       >
         <colgroup>
           {columnWidths.map((width, index) => (

@@ -52,14 +52,71 @@ describe("NumericField", () => {
     expect(field()).toHaveValue("1.5");
   });
 
-  it("reports null at once for a text that does not read, and empties it on blur", async () => {
+  it("reads a comma that is the only decimal separator as a point", async () => {
     const user = userEvent.setup({ delay: null });
     render(<Harness initial={2} />);
-    await user.type(field(), "abc");
-    expect(field()).toHaveValue("2abc");
-    expect(value()).toBe("null");
+    await user.clear(field());
+    await user.type(field(), "1,5");
+    expect(value()).toBe("1.5");
+    expect(field()).not.toHaveAttribute("aria-invalid");
     await user.tab();
-    expect(field()).toHaveValue("");
+    expect(field()).toHaveValue("1.5");
+  });
+
+  // Unreadable text never reaches the value: it stays on screen, marked, also after blur.
+  it.each([
+    ["abc", "abc"],
+    [".", "."],
+    ["a pasted two-column selection", "1.2\t3.4"],
+    ["a comma beside a point", "1,2.5"],
+    ["two commas", "1,2,3"],
+  ])("keeps the value and marks the field for %s", async (_name, typed) => {
+    const user = userEvent.setup({ delay: null });
+    const onValue = vi.fn();
+    render(<Harness initial={2} onValue={onValue} />);
+    await user.clear(field());
+    onValue.mockClear();
+    await user.click(field());
+    await user.paste(typed);
+    expect(onValue).not.toHaveBeenCalled();
+    expect(field()).toHaveAttribute("aria-invalid", "true");
+    await user.click(screen.getByRole("button", { name: "elsewhere" }));
+    expect(field()).toHaveValue(typed);
+    expect(field()).toHaveAttribute("aria-invalid", "true");
+    expect(value()).toBe("null");
+  });
+
+  it("clears the mark once the text is corrected, and Escape puts back the value's text", async () => {
+    const user = userEvent.setup({ delay: null });
+    const onKeyDown = vi.fn();
+    render(
+      <div onKeyDown={onKeyDown}>
+        <Harness initial={8} />
+      </div>,
+    );
+    await user.type(field(), "eve");
+    expect(value()).toBe("8");
+    expect(field()).toHaveAttribute("aria-invalid", "true");
+    await user.type(field(), "{Backspace}{Backspace}{Backspace}5");
+    expect(value()).toBe("85");
+    expect(field()).not.toHaveAttribute("aria-invalid");
+
+    await user.type(field(), "x");
+    await user.keyboard("{Escape}");
+    expect(field()).toHaveValue("85");
+    expect(field()).not.toHaveAttribute("aria-invalid");
+    // The Escape that restored the text went no further; a second one does.
+    expect(onKeyDown.mock.calls.filter(([e]) => e.key === "Escape")).toHaveLength(0);
+    await user.keyboard("{Escape}");
+    expect(onKeyDown.mock.calls.filter(([e]) => e.key === "Escape")).toHaveLength(1);
+  });
+
+  it("an emptied field still reports null", async () => {
+    const user = userEvent.setup({ delay: null });
+    render(<Harness initial={2} />);
+    await user.clear(field());
+    expect(value()).toBe("null");
+    expect(field()).not.toHaveAttribute("aria-invalid");
   });
 
   it("drops every minus sign where negatives are not allowed, also in an exponent", async () => {

@@ -22,7 +22,7 @@ beforeEach(() => {
 });
 
 describe("SpecificationForm", () => {
-  it("stores an emptied or unreadable limit as NA and shows the placeholder", async () => {
+  it("stores an emptied limit as NA and shows the placeholder; unreadable text changes nothing", async () => {
     const user = userEvent.setup({ delay: null });
     render(<Form />);
     await user.clear(box("Lower Spec Limit"));
@@ -31,6 +31,10 @@ describe("SpecificationForm", () => {
     await user.type(box("Lower Spec Limit"), "NA");
     expect(spec().lowerLimit).toBe("NA");
     await user.tab();
+    expect(box("Lower Spec Limit")).toHaveValue("NA");
+    expect(box("Lower Spec Limit")).toHaveAttribute("aria-invalid", "true");
+    await user.click(box("Lower Spec Limit"));
+    await user.keyboard("{Escape}");
     expect(box("Lower Spec Limit")).toHaveValue("");
     await user.clear(box("Upper Spec Limit"));
     await user.type(box("Upper Spec Limit"), "-0.25");

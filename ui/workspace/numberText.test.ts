@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatNumberText, parseNumberText } from "./numberText";
+import { formatNumberText, parseNumberText, readNumberEntry } from "./numberText";
 
 describe("parseNumberText", () => {
   it.each<[string, number | null]>([
@@ -61,5 +61,28 @@ describe("formatNumberText", () => {
     for (const value of [1 / 3, Math.PI * 1e15, 123456.789e-12, -(2 ** 53), 5e-324]) {
       expect(parseNumberText(formatNumberText(value))).toBe(value);
     }
+  });
+});
+
+describe("readNumberEntry", () => {
+  it.each<[string, number | null | "unreadable"]>([
+    ["", null],
+    ["  ", null],
+    ["1.5", 1.5],
+    ["1,5", 1.5],
+    [" -1,25 ", -1.25],
+    [",5", 0.5],
+    ["1,5e3", 1500],
+    ["1,2.5", "unreadable"],
+    ["1,2,3", "unreadable"],
+    ["abc", "unreadable"],
+    [".", "unreadable"],
+    [",", "unreadable"],
+    ["1.2\t3.4", "unreadable"],
+    ["0x1F", 31],
+  ])("%j reads as %p", (text, expected) => {
+    const entry = readNumberEntry(text);
+    if (expected === "unreadable") expect(entry.readable).toBe(false);
+    else expect(entry).toEqual({ readable: true, value: expected });
   });
 });

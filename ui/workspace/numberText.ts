@@ -2,7 +2,26 @@
  * The text form of the numbers typed into the workspace's numeric fields: what a field accepts
  * and what it shows for a stored value.
  */
-export { parseNumberText } from "../core/records";
+import { parseNumberText } from "../core/records";
+
+export { parseNumberText };
+
+/**
+ * What a numeric field makes of its text: a number, no value (an empty text), or nothing it
+ * can read. A comma that is the text's only decimal separator reads as a point ("1,5" is
+ * 1.5); any other text that is no number by `parseNumberText` does not read.
+ */
+export type NumberEntry =
+  { readonly readable: true; readonly value: number | null } | { readonly readable: false };
+
+export function readNumberEntry(text: string): NumberEntry {
+  const trimmed = text.trim();
+  if (trimmed === "") return { readable: true, value: null };
+  const commas = trimmed.split(",").length - 1;
+  const candidate = commas === 1 && !trimmed.includes(".") ? trimmed.replace(",", ".") : trimmed;
+  const value = parseNumberText(candidate);
+  return value === null ? { readable: false } : { readable: true, value };
+}
 
 /**
  * The text a numeric field shows for a value: the shortest decimal that reads back as the same

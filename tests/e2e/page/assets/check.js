@@ -99,10 +99,31 @@ async function showMessage() {
   await setTitle("e2e-alert " + (replaced ? "replaced" : "native"));
 }
 
+// The host calls this before the window closes and waits for it (at most 2 s).
+function installBeforeClose(kind) {
+  window.__kestraneBeforeClose =
+    kind === "settle"
+      ? () =>
+          new Promise((done) =>
+            setTimeout(() => {
+              localStorage.setItem("e2e-before-close", "settled " + Date.now());
+              done();
+            }, 700),
+          )
+      : () => new Promise(() => {});
+  return setTitle("e2e-hook " + kind);
+}
+
 window.addEventListener("keydown", (event) => {
   const action =
     event.key === "p"
       ? () => setTitle("e2e-ready")
+      : event.key === "b"
+      ? () => installBeforeClose("settle")
+      : event.key === "n"
+      ? () => installBeforeClose("never")
+      : event.key === "k"
+      ? () => setTitle("e2e-stored " + localStorage.getItem("e2e-before-close"))
       : event.key === "r"
       ? runChecks
       : event.key === "s"

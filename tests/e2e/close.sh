@@ -1,0 +1,175 @@
+# Ending the host (sourced by run.sh; uses its helpers and variables).
+#   1. Product build: closing the window while the native open dialog is up cancels the dialog
+#      and ends the process with status 0.
+#   2. Product build: SIGTERM and SIGINT end the process like a close of the window.
+#   3. Check page: the close waits for the page's __kestraneBeforeClose (what it stores is
+#      there at the next start), and no longer than 2 s for one that never settles.
+#   4. Real page: a file that is no project leaves the project as it was and shows the box.
+# Every time, no process of the host's tree (the web view's web and network processes) is
+# alive one second after the host has ended.
+children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' ' | tr '\n' ' '; }
+# Waits (up to $1 seconds) for the app to end; sets exit_status and ended_at (epoch ns).
+wait_app_end() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.02; done
+  ended_at=$(date +%s%N)
+  if kill -0 "$app_pid" 2>/dev/null; then
+    kill -9 "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    exit_status="still running"
+  else
+    wait "$app_pid"
+    exit_status=$?
+  fi
+  app_pid=""
+}
+# The processes of the list still alive one second after the host ended.
+survivors() { # pids
+  local left=() pid
+  sleep "$(awk -v t="$ended_at" -v now="$(date +%s%N)" 'BEGIN { d = 1 - (now - t) / 1e9; print (d > 0 ? d : 0) }')"
+  for pid in $1; do
+    case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) ;; *) left+=("$pid") ;; esac
+  done
+  echo "${left[*]}"
+}
+# Starts the product and waits until its page has painted and its web process runs.
+start_product() { # name
+  start_app "$product"
+  if ! main=$(wait_window "." 30); then
+    no_window "$1"
+    return 1
+  fi
+  local deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(children_of "$app_pid" | wc -w)" -ge 2 ] && break
+    sleep 0.2
+  done
+  sleep 2
+  tree=$(children_of "$app_pid")
+  check "$1: the web view's processes are the host's children ($tree)" test "$(echo "$tree" | wc -w)" -ge 2
+}
+
+close_checks() {
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  if start_product "close with the open dialog up"; then
+    # A key sent before the page listens is lost: press again until the dialog shows.
+    local tries
+    for tries in 1 2 3 4 5; do
+      press "$main" ctrl+o
+      wait_window "^Open Project\$" 5 >/dev/null && break
+    done
+    if wait_window "^Open Project\$" 1 >/dev/null; then
+      pass "close: Ctrl+O shows the native open dialog"
+      "$e2e_build/wm_close" "$main"
+      wait_app_end 6
+      check "close: closing the window with the open dialog up ends the process with status 0 ($exit_status)" \
+        test "$exit_status" = 0
+      local left
+      left=$(survivors "$tree")
+      check "close: no process of the host's tree is alive 1 s after it ended (${left:-none})" test -z "$left"
+    else
+      fail "close: Ctrl+O shows the native open dialog"
+      kill -9 "$app_pid" 2>/dev/null
+      app_pid=""
+    fi
+  fi
+  local signal
+  for signal in TERM INT; do
+    if start_product "SIG$signal"; then
+      kill -s "$signal" "$app_pid"
+      wait_app_end 6
+      check "SIG$signal: the host ends ($exit_status)" test "$exit_status" != "still running"
+      local left
+      left=$(survivors "$tree")
+      check "SIG$signal: no process of the host's tree is alive 1 s after it ended (${left:-none})" test -z "$left"
+    fi
+  done
+}
+
+# Closes the window and reports how long the process took to end, in ms ($close_ms).
+timed_close() { # window
+  local t0
+  t0=$(date +%s%N)
+  "$e2e_build/wm_close" "$1"
+  wait_app_end 8
+  close_ms=$(((ended_at - t0) / 1000000))
+}
+
+before_close_checks() {
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  start_app "$checker"
+  if ! main=$(wait_window "^Kestrane Calculator$" 30); then
+    no_window "before close"
+    return
+  fi
+  wait_page "$main" 20
+  press "$main" b
+  if ! wait_title "$main" "^e2e-hook settle$" 10; then
+    fail "before close: the check page installs its hook" "$(title_of "$main")"
+  fi
+  timed_close "$main"
+  check "before close: the close waits for the page's hook and ends with status 0 ($exit_status, $close_ms ms)" \
+    test "$exit_status" = 0 -a "$close_ms" -ge 600
+  start_app "$checker"
+  if main=$(wait_window "^Kestrane Calculator$" 30); then
+    wait_page "$main" 20
+    press "$main" k
+    if wait_title "$main" "^e2e-stored settled [0-9]+$" 10; then
+      pass "before close: what the hook stored is there at the next start"
+    else
+      fail "before close: what the hook stored is there at the next start" "$(title_of "$main")"
+    fi
+    press "$main" n
+    wait_title "$main" "^e2e-hook never$" 10
+    timed_close "$main"
+    check "before close: a hook that never settles holds the close 2 s at most ($exit_status, $close_ms ms)" \
+      test "$exit_status" = 0 -a "$close_ms" -ge 1900 -a "$close_ms" -lt 4000
+  else
+    no_window "before close: restart"
+  fi
+}
+
+failed_open_checks() {
+  [ -n "$real" ] || return
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  local bad="$HOME/cut.kestrane.json"
+  printf '{"version":6,"projectName":"cut","chains":[{"id":"c1","chainRows":[{"no":1,' >"$bad"
+  start_app "$real"
+  if ! main=$(wait_window "^$english\$" 30); then
+    no_window "failed open"
+    return
+  fi
+  step_check "$main" 1 "^e2e-state name=.+ path=none " 30 "failed open: the driver answers"
+  local before
+  before=$(title_of "$main")
+  local tries dialog=""
+  for tries in 1 2 3 4 5; do
+    press "$main" ctrl+o
+    dialog=$(wait_window "^Open Project\$" 5) && break
+  done
+  if [ -n "$dialog" ]; then
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool key --window "$dialog" ctrl+l
+    xdotool type --window "$dialog" --delay 5 "$bad"
+    xdotool key --window "$dialog" Return
+    if box=$(wait_window "^Kestrane\$" 10); then
+      pass "failed open: a truncated file shows the message box"
+      sleep 0.5
+      import -window root "$shots/failed-open.png"
+      press "$box" Return
+    else
+      fail "failed open: a truncated file shows the message box"
+    fi
+    # The driver's report: name, path, dirty flag, language, rows and the last row's values.
+    press "$main" alt+1
+    sleep 1
+    check "failed open: the project is as it was ($(title_of "$main"))" test "$(title_of "$main")" = "$before"
+  else
+    fail "failed open: Ctrl+O shows the native open dialog"
+  fi
+  close_and_check "$main" "failed open"
+}
+
+close_checks
+before_close_checks
+failed_open_checks

@@ -1,0 +1,77 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { appActions, useAppStore } from "../core/store";
+import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { openProjectCommand } from "./menuCommands";
+
+let host: FakeHost;
+let alerts: string[];
+const utf8 = (text: string) => new TextEncoder().encode(text);
+const notProject = {
+  "en-US":
+    "The file could not be opened: it is not a Kestrane project file. The open project is unchanged.",
+  "zh-CN": "无法打开该文件：它不是 Kestrane 项目文件。当前项目未改变。",
+};
+
+beforeEach(() => {
+  host = installFakeHost();
+  alerts = [];
+  vi.stubGlobal("alert", (message: string) => alerts.push(message));
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  localStorage.clear();
+  appActions.newProject("Bracket");
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe("openProjectCommand", () => {
+  const cases: [string, Uint8Array][] = [
+    ["truncated", utf8(`{"version":6,"chains":[{"id":"c1","chainRows":[{"no":1,`)],
+    ["binary", new Uint8Array([0x25, 0x50, 0x44, 0x46, 0xff, 0xfe, 0x00, 0x01, 0x9c])],
+    ["empty", new Uint8Array()],
+    ["a list", utf8("[1,2,3]")],
+    ["without chains", utf8(`{"projectName":"p"}`)],
+    ["with an empty chain list", utf8(`{"projectName":"p","chains":[]}`)],
+  ];
+  it.each(
+    (["en-US", "zh-CN"] as const).flatMap((locale) =>
+      cases.map(([label, bytes]) => [locale, label, bytes] as const),
+    ),
+  )("in %s, a file %s leaves the project as it was and says so", async (locale, _label, bytes) => {
+    appActions.setLocale(locale);
+    const before = useAppStore.getState();
+    host.openAnswer = "/home/u/bad.kestrane.json";
+    host.files.set("/home/u/bad.kestrane.json", bytes);
+    await openProjectCommand();
+    const after = useAppStore.getState();
+    expect(after.project).toBe(before.project);
+    expect(after.projectFilePath).toBe(before.projectFilePath);
+    expect(after.isDirty).toBe(before.isDirty);
+    expect(alerts).toEqual([notProject[locale]]);
+  });
+
+  it.each([
+    ["en-US", "The file could not be read: forbidden path: /etc/shadow"],
+    ["zh-CN", "无法读取该文件：forbidden path: /etc/shadow"],
+  ] as const)("in %s, a refused read tells the host's reason", async (locale, text) => {
+    appActions.setLocale(locale);
+    const before = useAppStore.getState().project;
+    host.openAnswer = "/etc/shadow";
+    host.forbidden.add("/etc/shadow");
+    await openProjectCommand();
+    expect(useAppStore.getState().project).toBe(before);
+    expect(alerts).toEqual([text]);
+  });
+
+  it("loads a good file and says nothing; a cancelled dialog says nothing either", async () => {
+    host.openAnswer = null;
+    await openProjectCommand();
+    host.openAnswer = "/home/u/good.kestrane.json";
+    host.files.set("/home/u/good.kestrane.json", utf8(`{"projectName":"Good","chains":[{}]}`));
+    await openProjectCommand();
+    expect(useAppStore.getState().project.projectName).toBe("Good");
+    expect(useAppStore.getState().projectFilePath).toBe("/home/u/good.kestrane.json");
+    expect(alerts).toEqual([]);
+  });
+});
