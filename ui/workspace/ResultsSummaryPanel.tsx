@@ -150,7 +150,9 @@ const RecapItem = memo(function RecapItem({
   return (
     <li
       data-slot="recap-item"
-      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5"
+      // An item out of view is neither laid out nor painted: a long chain's list costs no more
+      // than what shows of it.
+      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5 [contain-intrinsic-size:auto_52px] [content-visibility:auto]"
     >
       <div className="font-medium">{rowRecapTitle(row, locale)}</div>
       <div className="text-[11px] text-muted-foreground">{rowRecapDetail(row, locale)}</div>
