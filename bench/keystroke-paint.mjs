@@ -144,16 +144,17 @@ async function measure(page, url, rows) {
     localStorage.setItem("kestrane-app", text);
   }, storedEntry(rows));
   await page.reload();
+  // A long chain draws only the rows in view; the table is drawn once its first rows are.
   await page.waitForFunction(
     (count) =>
-      document.querySelectorAll("[data-slot=chain-row]").length === count,
+      document.querySelectorAll("[data-slot=chain-row]").length >=
+      Math.min(count, 10),
     rows,
     { timeout: 60000 },
   );
   await page.evaluate(installProbe);
-  // A linear row in the middle of the chain.
-  let index = Math.floor(rows / 2);
-  if (index % 3 === 2) index -= 1;
+  // A linear row near the top of the chain, drawn also when only the rows in view are.
+  const index = 1;
   const field = page
     .locator("[data-slot=chain-row]")
     .nth(index)

@@ -4,6 +4,13 @@
 #     first row's nominal field, KEYS of them (default 60) at 10, 200 and 1,000 rows; the page
 #     times each input event to the first animation frame after the store took the edit
 #     ("frame") and to the first task after that frame's rendering ("painted"): p50/p95/max;
+#   - per stage of a keystroke (p50/p95/max): queue (event stamp to its first listener), store
+#     (event handling and the store's recompute), storage (local-storage writes on the keystroke),
+#     react (render and commit), layout (the frame's style and layout), paint (the rest of the
+#     frame); and the local-storage writes the keystrokes caused, wherever they ran;
+#   - opening a project file of one chain of 3,000 and of 20,000 rows (parse and load, first
+#     painted frame, frame after the deferred views) with the web process's memory after it;
+#   - the first paint of a start that restores 3,000 and 20,000 rows from local storage;
 #   - the chain report and the 20-chain project report: building the document and its bytes,
 #     the first build and the median of the next four.
 # The page is built with its benchmark probe (VITE_KESTRANE_BENCH=1, ui/testing/benchProbe.ts)
@@ -74,7 +81,7 @@ done
 
 echo
 echo "keystroke to next frame ($keys keys; ms)"
-for step in 1:10 2:200 3:1000; do
+for step in ${KEY_STEPS:-1:10 2:200 3:1000 6:3000}; do
   rows=${step#*:}
   ready=$(answer bench- 120 xdotool key "alt+${step%%:*}")
   if [[ $ready != "bench-ready rows=$rows" ]]; then
@@ -92,6 +99,28 @@ for step in 1:10 2:200 3:1000; do
   esac
 done
 
+# The web process of the host: its proportional set size in MB.
+web_process_mb() {
+  local pid queue=("$app_pid")
+  while [ ${#queue[@]} -gt 0 ]; do
+    pid=${queue[0]}
+    queue=("${queue[@]:1}" $(pgrep -P "$pid"))
+    if [ "$pid" != "$app_pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q '^[^ ]*WebKitWebProcess'; then
+      awk '/^Pss:/ {print int($2 / 1024) " MB"}' "/proc/$pid/smaps_rollup" 2>/dev/null
+      return
+    fi
+  done
+  echo "n/a"
+}
+
+echo
+echo "opening a project file (one chain)"
+for step in ${OPEN_STEPS:-7:3000 8:20000}; do
+  rows=${step#*:}
+  result=$(answer bench-open 600 xdotool key "alt+${step%%:*}")
+  echo "  $rows rows: ${result#bench-open rows=$rows } web_process=$(web_process_mb)"
+done
+
 echo
 echo "reports (document and bytes)"
 reports=$(answer bench-reports 300 xdotool key alt+4)
@@ -100,3 +129,24 @@ if [ "$reports" = timeout ]; then
 else
   for part in ${reports#bench-reports }; do echo "  ${part%%=*}: ${part#*=}" | sed "s/(/ (/; s/_/ /g; s/,/, /g"; done
 fi
+
+# A start that restores a large project: the entry is written by the running page, the window
+# closed as a window manager does (the page flushes on the way out), and the host started again.
+cc -O2 -o "$work/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || exit 1
+echo
+echo "first paint of a start that restores a large project"
+for step in ${RESTART_STEPS:-9:3000 0:20000}; do
+  rows=${step#*:}
+  stored=$(answer bench-stored 600 xdotool key "alt+${step%%:*}")
+  "$work/wm_close" "$window"
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  LD_PRELOAD="$build/libwebview_settings_preload.so" "$probe" --title bench-painted --timeout 300 \
+    --keep -- "$real_host/kestrane-calculator" >"$work/start.txt" 2>"$work/app.err"
+  start=$(cat "$work/start.txt")
+  app_pid=$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$start")
+  window=$(sed -n 's/.* window=\(0x[0-9a-f]*\).*/\1/p' <<<"$start")
+  echo "  $rows rows (${stored#bench-stored rows=$rows }): ${start%% pid=*} web_process=$(web_process_mb)"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+done

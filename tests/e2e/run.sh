@@ -377,6 +377,7 @@ source "$root/tests/e2e/shell.sh"
 source "$root/tests/e2e/help.sh"
 source "$root/tests/e2e/main_road.sh"
 source "$root/tests/e2e/close.sh"
+source "$root/tests/e2e/typing.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -2,17 +2,35 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { computeAnalysis } from "./engine";
 import { deferred, installFakeHost, MemoryStorage, type FakeHost } from "../testing/fakeHost";
 import { createChain, createProject, seedChainRows, type Project } from "./records";
-import { createAppStore, storageKey, type AppStoreHook } from "./store";
+import {
+  createAppStore,
+  entryWriteIdleMs,
+  entryWriteMaxDelayMs,
+  storageKey,
+  type AppStoreHook,
+} from "./store";
 
 let storage: MemoryStorage;
 let host: FakeHost;
 
+let stores: AppStoreHook[] = [];
+
+/** A store at page start; a page before it has gone away, writing what it held. */
 function newStore(): AppStoreHook {
-  return createAppStore({ storage: () => storage });
+  for (const store of stores) store.flushStoredEntry();
+  const store = createAppStore({ storage: () => storage });
+  stores.push(store);
+  return store;
+}
+
+/** The entry's text once the stores have written what they hold back. */
+function storedText(): string | null {
+  for (const store of stores) store.flushStoredEntry();
+  return storage.getItem(storageKey);
 }
 
 function entry(): { state: Record<string, unknown>; version: number } {
-  return JSON.parse(storage.getItem(storageKey) ?? "null");
+  return JSON.parse(storedText() ?? "null");
 }
 
 function storeEntry(state: unknown, version: unknown = 0) {
@@ -25,6 +43,7 @@ function threeChainProject(): Project {
 }
 
 beforeEach(() => {
+  stores = [];
   storage = new MemoryStorage();
   host = installFakeHost();
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -63,7 +82,7 @@ describe("first start", () => {
       layoutBeforeHelp: null,
       layoutResetNonce: 0,
     });
-    expect(storage.getItem(storageKey)).toBeNull();
+    expect(storedText()).toBeNull();
     expect(store.isRestored()).toBe(true);
     const listener = vi.fn();
     store.onRestored(listener);
@@ -91,7 +110,7 @@ describe("editing the active chain", () => {
     expect(after.analysis.nominalGap).toBeCloseTo(9 - 8.3, 12);
     expect(after.isDirty).toBe(true);
 
-    const text = storage.getItem(storageKey) ?? "";
+    const text = storedText() ?? "";
     expect(text.startsWith('{"state":{"project":{"version":6,')).toBe(true);
     expect(text.endsWith(',"version":0}')).toBe(true);
     expect(Object.keys(entry().state)).toEqual([
@@ -139,7 +158,7 @@ describe("editing the active chain", () => {
     ];
     for (const step of steps) {
       step();
-      expect(storage.getItem(storageKey)).toBe(expected());
+      expect(storedText()).toBe(expected());
     }
   });
 
@@ -162,7 +181,7 @@ describe("editing the active chain", () => {
     const before = store.getState();
     store.getState().reorderChainRows(1, 1);
     expect(store.getState()).toBe(before);
-    expect(storage.getItem(storageKey)).toBeNull();
+    expect(storedText()).toBeNull();
 
     store.getState().reorderChainRows(0, 2);
     expect(store.getState().chainRows.map((row) => [row.id, row.no])).toEqual([
@@ -253,10 +272,10 @@ describe("chains and projects", () => {
     expect(store.getState().header.notes).toBe("edited");
 
     const before = store.getState();
-    const entryBefore = storage.getItem(storageKey);
+    const entryBefore = storedText();
     store.getState().selectChain("no-such-chain");
     expect(store.getState()).toBe(before);
-    expect(storage.getItem(storageKey)).toBe(entryBefore);
+    expect(storedText()).toBe(entryBefore);
   });
 
   it("names a project, setting updatedAt and the dirty flag but keeping the working copy", () => {
@@ -486,7 +505,7 @@ describe("restore", () => {
       sidebarVisible: null,
       activeView: "explorer",
     });
-    const text = storage.getItem(storageKey);
+    const text = storedText();
     const state = newStore().getState();
     expect(state.project.chains.map((c) => c.id)).toEqual(project.chains.map((c) => c.id));
     expect(state.activeChainId).toBe(project.chains[0].id);
@@ -503,7 +522,7 @@ describe("restore", () => {
       bottomPanelOpen: true,
       activeHelpTopic: "user-guide",
     });
-    expect(storage.getItem(storageKey)).toBe(text);
+    expect(storedText()).toBe(text);
   });
 
   it("restores with the dirty flag cleared", () => {
@@ -590,7 +609,7 @@ describe("restore of members the program does not know", () => {
       "specification",
     ]);
     store.getState().setProjectName("Deep 2");
-    expect(storage.getItem(storageKey)).not.toContain('deep"');
+    expect(storedText()).not.toContain('deep"');
     expect(entry().state.project).toMatchObject({ projectName: "Deep 2" });
   });
 });
@@ -612,11 +631,98 @@ describe("storage failures", () => {
   it("keeps the change in memory and the entry's old text when a write is refused", () => {
     const store = newStore();
     store.getState().setProjectName("First");
-    const text = storage.getItem(storageKey);
+    const text = storedText();
     storage.refuseWrites = true;
     expect(() => store.getState().setProjectName("Second")).not.toThrow();
     expect(store.getState().project.projectName).toBe("Second");
-    expect(storage.getItem(storageKey)).toBe(text);
+    expect(storedText()).toBe(text);
     expect(console.error).toHaveBeenCalled();
+  });
+});
+
+describe("writing the entry", () => {
+  it("writes once, after the updates have stopped, whatever the number of keystrokes", () => {
+    vi.useFakeTimers();
+    try {
+      const store = newStore();
+      const setItem = vi.spyOn(storage, "setItem");
+      const id = store.getState().chainRows[0].id;
+      for (const nominal of [1, 12, 123, 1234]) {
+        store.getState().updateChainRow(id, { nominalDim: nominal });
+        vi.advanceTimersByTime(entryWriteIdleMs / 2);
+      }
+      expect(setItem).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(entryWriteIdleMs);
+      expect(setItem).toHaveBeenCalledTimes(1);
+      expect(entry().state.project).toMatchObject({
+        chains: [{ chainRows: [{ nominalDim: 1234 }, {}, {}] }],
+      });
+
+      // Updates that never stop are written all the same, at the latest after the longest delay.
+      setItem.mockClear();
+      for (let elapsed = 0; elapsed <= entryWriteMaxDelayMs; elapsed += entryWriteIdleMs / 3) {
+        store.getState().updateChainRow(id, { nominalDim: elapsed });
+        vi.advanceTimersByTime(entryWriteIdleMs / 3);
+      }
+      expect(setItem).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("stores the last edit before a save, a new project and an opened one take over", async () => {
+    const store = newStore();
+    const id = store.getState().chainRows[0].id;
+    const storedNominal = () =>
+      (JSON.parse(storage.getItem(storageKey) ?? "null")?.state.project as Project | undefined)
+        ?.chains[0].chainRows[0]?.nominalDim;
+
+    store.getState().updateChainRow(id, { nominalDim: 41 });
+    host.saveAnswer = null;
+    const save = store.getState().saveProject();
+    expect(storedNominal()).toBe(41);
+    await save;
+
+    store.getState().updateChainRow(id, { nominalDim: 42 });
+    store.getState().newProject("Next");
+    expect(storedNominal()).toBe(42);
+
+    const next = store.getState().chainRows[0].id;
+    store.getState().updateChainRow(next, { nominalDim: 43 });
+    store.getState().loadProject("/home/u/other.kestrane.json", threeChainProject());
+    expect(storedNominal()).toBe(43);
+  });
+
+  it("writes exactly what JSON writes, also after edits that reuse the unchanged records", () => {
+    const store = newStore();
+    const state = () => store.getState();
+    const expected = () =>
+      JSON.stringify({
+        state: {
+          project: state().project,
+          activeChainId: state().activeChainId,
+          locale: state().locale,
+          projectFilePath: state().projectFilePath,
+          previewOpen: state().previewOpen,
+          sidebarVisible: state().sidebarVisible,
+          bottomPanelOpen: state().bottomPanelOpen,
+          activeView: state().activeView,
+          activeHelpTopic: state().activeHelpTopic,
+        },
+        version: 0,
+      });
+    const steps = [
+      () => state().addToleranceChain(),
+      () => state().updateChainRow(state().project.chains[0].chainRows[2].id, {}),
+      () => state().selectChain(state().project.chains[0].id),
+      () => state().updateChainRow(state().chainRows[2].id, { shaftHoleAlign: undefined }),
+      () => state().updateChainRow(state().chainRows[1].id, { description: 'quote " and \\n' }),
+      () => state().setHeader({ notes: "汉字 ±μ" }),
+      () => state().setSpecification({ lowerLimit: "NA", targetCpk: null }),
+    ];
+    for (const step of steps) {
+      step();
+      expect(storedText()).toBe(expected());
+    }
   });
 });

@@ -2,8 +2,10 @@
  * The application store: the open project, the active chain's working copy with its analysis,
  * the interface language, the open file's path, the dirty flag and the view state. Every edit
  * is one action of this store and one state update. The stored part is written to local storage
- * under `kestrane-app` after every update and restored, synchronously, when the store is
- * created, before the first view is drawn.
+ * under `kestrane-app` after the updates, once the page has been idle for a moment (never on the
+ * keystroke itself), and at once before a save, before a project is replaced and when the page
+ * is hidden, unloaded or its window closes (`flushStoredEntry`). It is restored, synchronously,
+ * when the store is created, before the first view is drawn.
  */
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
@@ -26,6 +28,7 @@ import {
   type Specification,
   type WorkingCopy,
 } from "./records";
+import { storedEntryText } from "./storedEntry";
 import { defaultLocale, isLocale, translate, type Locale } from "./texts";
 
 export type ActiveView = "explorer" | "help";
@@ -115,6 +118,8 @@ export type AppStoreHook = UseBoundStore<StoreApi<AppStore>> & {
   onRestored(listener: () => void): () => void;
   /** The store's actions: fixed functions that never change. */
   actions: AppActions;
+  /** Writes the stored part now if an update has not been written yet. */
+  flushStoredEntry(): void;
 };
 
 export interface AppStoreOptions {
@@ -125,6 +130,11 @@ export interface AppStoreOptions {
    */
   storage?: () => Storage | null | undefined;
 }
+
+/** Quiet time after the last update before the entry is written. */
+export const entryWriteIdleMs = 150;
+/** The longest an update waits to be written while updates keep coming. */
+export const entryWriteMaxDelayMs = 1000;
 
 type Setter = StoreApi<AppStore>["setState"];
 
@@ -262,12 +272,18 @@ function restoredState<S extends AppState>(stored: unknown, current: S): S {
 
 /**
  * The storage adapter: reads the entry as JSON (anything unreadable is no entry) and writes
- * `{"state":…,"version":0}` compactly, building the text once. A refused write (storage full)
- * keeps the entry's previous text and is logged; the state in memory stays as it is.
+ * `{"state":…,"version":0}` compactly. A write is only noted when the store updates; the text is
+ * built and written by `flush`, once for however many updates came meanwhile: after
+ * `entryWriteIdleMs` without a further update, at the latest `entryWriteMaxDelayMs` after the
+ * first one not yet written (timers rather than animation frames, so that a hidden page writes
+ * too), or when called directly. Writing the whole entry on every keystroke kept the page busy
+ * enough that WebKit delivered a click ahead of keys typed before it, so that typed characters
+ * landed in the next field. A refused write (storage full) keeps the entry's previous text and is
+ * logged; the state in memory stays as it is.
  */
-function entryStorage(
-  getStorage: () => Storage | null | undefined,
-): PersistStorage<StoredState> | undefined {
+type EntryStorage = PersistStorage<StoredState> & { flush(): void };
+
+function entryStorage(getStorage: () => Storage | null | undefined): EntryStorage | undefined {
   let storage: Storage | null | undefined;
   try {
     storage = getStorage();
@@ -276,7 +292,32 @@ function entryStorage(
   }
   if (!storage) return undefined;
   const target = storage;
+  let pending: { name: string; value: StorageValue<StoredState> } | null = null;
+  let lastUpdate = 0;
+  let idleTimer: ReturnType<typeof setTimeout> | undefined;
+  let latestTimer: ReturnType<typeof setTimeout> | undefined;
+  const waitForQuiet = (ms: number) => {
+    idleTimer = setTimeout(() => {
+      const quiet = Date.now() - lastUpdate;
+      if (quiet >= entryWriteIdleMs) flush();
+      else waitForQuiet(entryWriteIdleMs - quiet);
+    }, ms);
+  };
+  const flush = () => {
+    clearTimeout(idleTimer);
+    clearTimeout(latestTimer);
+    idleTimer = latestTimer = undefined;
+    if (pending === null) return;
+    const { name, value } = pending;
+    pending = null;
+    try {
+      target.setItem(name, storedEntryText(value.state, value.version ?? storageVersion));
+    } catch (error) {
+      console.error(`[${name}] local storage refused the write:`, error);
+    }
+  };
   return {
+    flush,
     getItem(name) {
       let text: string | null;
       try {
@@ -296,13 +337,15 @@ function entryStorage(
       return value as unknown as StorageValue<StoredState>;
     },
     setItem(name, value) {
-      try {
-        target.setItem(name, JSON.stringify({ state: value.state, version: value.version }));
-      } catch (error) {
-        console.error(`[${name}] local storage refused the write:`, error);
+      lastUpdate = Date.now();
+      if (pending === null) {
+        latestTimer = setTimeout(flush, entryWriteMaxDelayMs);
+        waitForQuiet(entryWriteIdleMs);
       }
+      pending = { name, value };
     },
     removeItem(name) {
+      pending = null;
       try {
         target.removeItem(name);
       } catch (error) {
@@ -322,6 +365,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
   // A save compares them with the values it started with to know what happened meanwhile.
   let revision = 0;
   let generation = 0;
+  // Writes a pending stored entry at once (set once the storage adapter exists).
+  let flushPending: () => void = () => undefined;
 
   let restored = false;
   const restoreListeners = new Set<() => void>();
@@ -363,6 +408,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
       commitWorkingCopy(state.project, state.activeChainId, workingCopyOfState(state));
 
     const runSave = async (flow: (snapshot: Project, state: AppState) => Promise<SaveOutcome>) => {
+      // What local storage holds is up to date before the save waits for its dialog.
+      flushPending();
       const start = get();
       const startRevision = revision;
       const startGeneration = generation;
@@ -477,6 +524,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
         set({ ...switchToChain(project, active), isDirty: true });
       },
       newProject: (name) => {
+        // The project being replaced is stored as last edited before its successor is built.
+        flushPending();
         revision += 1;
         generation += 1;
         const project = createProject(name, true, get().locale);
@@ -485,6 +534,7 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
       loadProject: (path, project) => {
         const first = project.chains[0];
         if (first === undefined) return;
+        flushPending();
         revision += 1;
         generation += 1;
         set({ ...switchToChain(project, first), projectFilePath: path, isDirty: false });
@@ -534,6 +584,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
   };
 
   const storage = entryStorage(options.storage ?? defaultStorage);
+  const flushStoredEntry = () => storage?.flush();
+  flushPending = flushStoredEntry;
   const hook = create<AppStore>()(
     persist(
       (set, get) => {
@@ -553,11 +605,28 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
   // Without any storage there is nothing to restore; the restore has finished all the same.
   // With one, it is synchronous and has already finished inside `create`.
   finishRestore();
-  return Object.assign(hook, { isRestored: () => restored, onRestored, actions: builtActions! });
+  return Object.assign(hook, {
+    isRestored: () => restored,
+    onRestored,
+    actions: builtActions!,
+    flushStoredEntry,
+  });
 }
 
 /** The page's one store. */
 export const useAppStore: AppStoreHook = createAppStore();
+
+/** Writes the page store's pending stored entry now (before the page goes away, say). */
+export const flushStoredEntry = (): void => useAppStore.flushStoredEntry();
+
+if (typeof window !== "undefined") {
+  // Whatever happens next (a closed window, a killed process), the last edit is stored.
+  window.addEventListener("pagehide", flushStoredEntry);
+  window.addEventListener("beforeunload", flushStoredEntry);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") flushStoredEntry();
+  });
+}
 
 /** Whether the page's store has finished its restore at start. */
 export const isRestored = (): boolean => useAppStore.isRestored();

@@ -22,6 +22,7 @@
  */
 import { computeAnalysis } from "../core/engine";
 import { setWindowTitle } from "../core/nativeServices";
+import { parseProject, serializeProject } from "../core/projectFile";
 import {
   chainLabel,
   createChain,
@@ -111,6 +112,47 @@ export function summary(name: string, samples: readonly number[]): string {
 let stopKeystrokes: (() => void) | null = null;
 let finishKeystrokes: (() => Promise<void>) | null = null;
 
+/**
+ * Time spent in local storage writes, by Storage.prototype.setItem, so that the write a keystroke
+ * causes is told apart from the rest of its script.
+ */
+let storageMs = 0;
+let storageWrites = 0;
+{
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function timedSetItem(this: Storage, key: string, value: string) {
+    const start = performance.now();
+    try {
+      setItem.call(this, key, value);
+    } finally {
+      storageMs += performance.now() - start;
+      storageWrites += 1;
+    }
+  };
+}
+
+/** Per-stage figures of one keystroke, in milliseconds. */
+interface KeySample {
+  /** From the event's time stamp to its first listener: waiting in WebKit's queue. */
+  queue: number;
+  /** From the first listener to the store's notification: event handling and the store's recompute. */
+  store: number;
+  /** Local storage writes between the store's notification and the end of the keystroke's script. */
+  storage: number;
+  /** The rest of the keystroke's script: React's render and commit. */
+  react: number;
+  /** Style and layout of the frame (forced at the start of its animation frame callbacks). */
+  layout: number;
+  /** From that layout to the first task after the frame: painting and the rest of the update. */
+  paint: number;
+  /** Keystroke to the first animation frame after the store took the edit. */
+  frame: number;
+  /** Keystroke to the first task after that frame's rendering. */
+  painted: number;
+}
+
+const stageNames = ["queue", "store", "storage", "react", "layout", "paint"] as const;
+
 async function prepareKeystrokes(rows: number): Promise<void> {
   stopKeystrokes?.();
   appActions.setLocale("en-US");
@@ -121,20 +163,46 @@ async function prepareKeystrokes(rows: number): Promise<void> {
     await report(`bench-na rows=${rows} no nominal field (${nominalFieldSelector}) in the page`);
     return;
   }
-  const toFrame: number[] = [];
-  const toPainted: number[] = [];
+  // Let the load settle (deferred views, the stored entry) before the first key.
+  await nextFrame();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const samples: KeySample[] = [];
   let storeUpdates = 0;
-  let pending: number | null = null;
+  let pending: { start: number; listener: number } | null = null;
   const unsubscribe = useAppStore.subscribe(() => {
     if (pending === null) return;
-    const start = pending;
+    const { start, listener } = pending;
     pending = null;
     storeUpdates += 1;
+    const notified = performance.now();
+    const storageBefore = storageMs;
+    let scriptEnd = notified;
+    let storageDuring = 0;
+    // Queued behind React's own microtask (scheduled by its store listener, which runs before
+    // this one): this runs once React has rendered and committed.
+    queueMicrotask(() =>
+      queueMicrotask(() => {
+        scriptEnd = performance.now();
+        storageDuring = storageMs - storageBefore;
+      }),
+    );
     requestAnimationFrame(() => {
-      toFrame.push(performance.now() - start);
+      const frameStart = performance.now();
+      // Reading a box forces the frame's style and layout now instead of after the callbacks.
+      field.getBoundingClientRect();
+      const laidOut = performance.now();
       void afterRendering().then((end) => {
-        toPainted.push(end - start);
-        if (toPainted.length === keystrokeSamples) void finish();
+        samples.push({
+          queue: listener - start,
+          store: notified - listener,
+          storage: storageDuring,
+          react: Math.max(0, scriptEnd - notified - storageDuring),
+          layout: laidOut - frameStart,
+          paint: end - laidOut,
+          frame: frameStart - start,
+          painted: end - start,
+        });
+        if (samples.length === keystrokeSamples) void finish();
       });
     });
   });
@@ -142,9 +210,14 @@ async function prepareKeystrokes(rows: number): Promise<void> {
     if (event.target !== field) return;
     // WebKit stamps events on the performance clock; an epoch stamp falls back to now.
     const now = performance.now();
-    pending = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
+    pending = {
+      start: event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now,
+      listener: now,
+    };
   };
   window.addEventListener("input", onInput, { capture: true });
+  const writesAtStart = storageWrites;
+  const storageAtStart = storageMs;
   stopKeystrokes = () => {
     unsubscribe();
     window.removeEventListener("input", onInput, { capture: true });
@@ -153,8 +226,25 @@ async function prepareKeystrokes(rows: number): Promise<void> {
   async function finish() {
     finishKeystrokes = null;
     stopKeystrokes?.();
+    // Writes that the keystrokes caused anywhere (on the keystroke or later), per keystroke.
+    const writes = storageWrites - writesAtStart;
+    const allStorage = samples.length ? (storageMs - storageAtStart) / samples.length : 0;
+    const stages = stageNames
+      .map((name) =>
+        summary(
+          name,
+          samples.map((sample) => sample[name]),
+        ),
+      )
+      .join(" ");
     await report(
-      `bench-keys rows=${rows} n=${toPainted.length} store=${storeUpdates} ${summary("frame", toFrame)} ${summary("painted", toPainted)}`,
+      `bench-keys rows=${rows} n=${samples.length} store=${storeUpdates} ${summary(
+        "frame",
+        samples.map((each) => each.frame),
+      )} ${summary(
+        "painted",
+        samples.map((each) => each.painted),
+      )} ${stages} writes=${writes} write_ms_per_key=${allStorage.toFixed(1)}`,
     );
   }
   finishKeystrokes = finish;
@@ -264,10 +354,55 @@ async function measureReports(): Promise<void> {
   await report(`bench-reports chain=${chainFigure} project${reportChainCount}=${projectFigure}`);
 }
 
+// --- opening a large project ---------------------------------------------------------------
+
+/**
+ * Opens a project file of one chain of `rows` rows as the open flow does (its text parsed, the
+ * project handed to the store), and answers with the time to the first painted frame after it.
+ */
+async function measureOpen(rows: number): Promise<void> {
+  stopKeystrokes?.();
+  const text = serializeProject(projectWith([chainWithRows(rows)]));
+  await nextFrame();
+  const start = performance.now();
+  let refused = "";
+  try {
+    const project = parseProject(text);
+    appActions.loadProject(null, project);
+  } catch (error) {
+    refused = ` refused=${String(error instanceof Error ? error.message : error).replace(/\s+/g, "_")}`;
+  }
+  const parsed = performance.now();
+  await nextFrame();
+  const painted = await afterRendering();
+  // The deferred views (diagram, chart) follow in the frames after.
+  await nextFrame();
+  await nextFrame();
+  const settled = await afterRendering();
+  await report(
+    `bench-open rows=${rows} bytes=${text.length} parse_load_ms=${(parsed - start).toFixed(0)} painted_ms=${(painted - start).toFixed(0)} settled_ms=${(settled - start).toFixed(0)}${refused}`,
+  );
+}
+
+/** Keeps a project of `rows` rows as the current one, so that the next start restores it. */
+async function storeProject(rows: number): Promise<void> {
+  stopKeystrokes?.();
+  appActions.loadProject(null, projectWith([chainWithRows(rows)]));
+  await nextFrame();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const entry = localStorage.getItem("kestrane-app") ?? "";
+  await report(`bench-stored rows=${rows} bytes=${entry.length}`);
+}
+
 const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit1: () => prepareKeystrokes(10),
   Digit2: () => prepareKeystrokes(200),
   Digit3: () => prepareKeystrokes(1_000),
+  Digit6: () => prepareKeystrokes(3_000),
+  Digit7: () => measureOpen(3_000),
+  Digit8: () => measureOpen(20_000),
+  Digit9: () => storeProject(3_000),
+  Digit0: () => storeProject(20_000),
   Digit4: measureReports,
   Digit5: async () => {
     await (finishKeystrokes?.() ?? report("bench-keys none"));

@@ -20,7 +20,8 @@
  *   Alt+0  open the help on the statistics topic and report its formulas and KaTeX fonts:
  *          "e2e-help formulas=… errors=… katex-loaded=… font-requests=… foreign=… origin=…"
  *
- * Ctrl+Alt+<letter> runs the main-road steps of mainRoadDriver.ts.
+ * Ctrl+Alt+<letter> runs the main-road steps of mainRoadDriver.ts and the typing steps of
+ * typingDriver.ts.
  *
  * A save reports "e2e-saved <status> path=… stored=… was-dirty=… dirty=… layout=… file=…
  * roundtrip=…": `layout` is "same" when the text read back from the file has the project-file
@@ -32,6 +33,7 @@ import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
 import "./mainRoadDriver";
+import "./typingDriver";
 import { listenForKeySteps } from "./keySteps";
 
 /** The project name the first save gives, and the one the second save gives. */

@@ -1,3 +1,4 @@
+import { useState } from "react";
 import type { ShaftHoleAlign } from "../core/records";
 import { useLocale } from "../core/store";
 import { translate } from "../core/texts";
@@ -47,7 +48,12 @@ export function AlignmentIcon({ align, className }: { align: string; className?:
   );
 }
 
-/** The fit row's alignment: an icon button opening a menu of the three alignments. */
+/**
+ * The fit row's alignment: an icon button opening a menu of the three alignments. The menu
+ * itself is mounted on the button's first use: a mounted menu listens to every key press of the
+ * document, so a long chain of fit rows with their menus all mounted made each keystroke slower
+ * the more fit rows there were.
+ */
 export function AlignmentMenu({
   align,
   onChange,
@@ -56,21 +62,55 @@ export function AlignmentMenu({
   onChange: (value: ShaftHoleAlign) => void;
 }) {
   const locale = useLocale();
+  const [used, setUsed] = useState(false);
+  const [open, setOpen] = useState(false);
   const label = translate(locale, labelKeyOf(align));
+  const buttonProps = {
+    type: "button",
+    variant: "ghost",
+    size: "icon-xs",
+    "aria-label": translate(locale, "chain.alignMenuAria", { label }),
+    className: "focus-visible:ring-0",
+    children: <AlignmentIcon align={align} className="size-5" />,
+  } as const;
+
+  if (!used) {
+    // Opens as the menu's own trigger would: a primary press without Ctrl, or Enter, Space or
+    // the down arrow.
+    const start = () => {
+      setUsed(true);
+      setOpen(true);
+    };
+    return (
+      <Tooltip>
+        <TooltipTrigger asChild>
+          <Button
+            {...buttonProps}
+            aria-haspopup="menu"
+            aria-expanded={false}
+            onPointerDown={(event) => {
+              if (event.button !== 0 || event.ctrlKey) return;
+              event.preventDefault();
+              start();
+            }}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter" && event.key !== " " && event.key !== "ArrowDown") return;
+              event.preventDefault();
+              start();
+            }}
+          />
+        </TooltipTrigger>
+        <TooltipContent>{label}</TooltipContent>
+      </Tooltip>
+    );
+  }
+
   return (
-    <DropdownMenu>
+    <DropdownMenu open={open} onOpenChange={setOpen}>
       <Tooltip>
         <TooltipTrigger asChild>
           <DropdownMenuTrigger asChild>
-            <Button
-              type="button"
-              variant="ghost"
-              size="icon-xs"
-              aria-label={translate(locale, "chain.alignMenuAria", { label })}
-              className="focus-visible:ring-0"
-            >
-              <AlignmentIcon align={align} className="size-5" />
-            </Button>
+            <Button {...buttonProps} />
           </DropdownMenuTrigger>
         </TooltipTrigger>
         <TooltipContent>{label}</TooltipContent>

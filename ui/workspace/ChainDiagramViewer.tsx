@@ -3,7 +3,7 @@
  * Ctrl + wheel zoom and a reset; a placeholder while the chain has nothing to draw.
  */
 import { RotateCcw, ZoomIn, ZoomOut } from "lucide-react";
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
   diagramMetrics,
   diagramWidth,
@@ -58,7 +58,8 @@ function ZoomButton(props: {
   );
 }
 
-export function ChainDiagramViewer({
+/** Redrawn only when one of its inputs is replaced (not on the urgent pass of a deferred edit). */
+export const ChainDiagramViewer = memo(function ChainDiagramViewer({
   chainRows,
   specification,
   analysis,
@@ -187,4 +188,4 @@ export function ChainDiagramViewer({
       </div>
     </div>
   );
-}
+});

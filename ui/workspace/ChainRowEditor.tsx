@@ -242,6 +242,7 @@ export const ChainRowEditor = memo(function ChainRowEditor({
         style={style}
         data-slot="chain-row"
         data-row-type="linear"
+        data-row-id={id}
         data-dragging={isDragging || undefined}
         className={cn(
           "relative border-b hover:bg-muted/30",
@@ -329,6 +330,7 @@ export const ChainRowEditor = memo(function ChainRowEditor({
       style={style}
       data-slot="chain-row"
       data-row-type="shaft-hole"
+      data-row-id={id}
       data-dragging={isDragging || undefined}
       className={cn(
         "relative border-b bg-primary/3 hover:bg-muted/30",

@@ -5,7 +5,8 @@ import type { ChainRow } from "../core/records";
 import { appActions, useAppStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
-import { ChainTable, chainTableHeaders } from "./ChainTable";
+import { createChain, createProject, normalizeChain, seedChainRows } from "../core/records";
+import { ChainTable, chainTableHeaders, windowedRowCount } from "./ChainTable";
 
 // Every draw of a row editor, by row id.
 const drawn = vi.hoisted(() => [] as string[]);
@@ -150,6 +151,44 @@ describe("ChainTable", () => {
     expect(
       within(bodies()[2]).getByRole("button", { name: "Hole/shaft alignment: Left align" }),
     ).toBeInTheDocument();
+  });
+
+  it("opens a fit row's alignment menu from the keyboard before the menu is first mounted", async () => {
+    const user = userEvent.setup({ delay: null });
+    renderTable();
+    expect(screen.queryAllByRole("menuitemradio")).toHaveLength(0);
+    within(bodies()[2]).getByRole("button", { name: "Hole/shaft alignment: Float align" }).focus();
+    await user.keyboard("{Enter}");
+    expect(screen.getAllByRole("menuitemradio")).toHaveLength(3);
+  });
+
+  it("draws only the rows in view of a long chain, with space of their height for the rest", async () => {
+    const seed = seedChainRows();
+    const count = windowedRowCount * 4;
+    const chain = normalizeChain({
+      ...createChain("1"),
+      chainRows: Array.from({ length: count }, (_, i) => ({
+        ...seed[i % 3],
+        id: `r${i}`,
+        no: i + 1,
+      })),
+    });
+    act(() => appActions.loadProject(null, { ...createProject("Long", false), chains: [chain] }));
+    renderTable();
+    const drawnIds = () => bodies().map((body) => body.dataset.rowId);
+    expect(drawnIds().slice(0, 3)).toEqual(["r0", "r1", "r2"]);
+    expect(bodies().length).toBeLessThan(count / 2);
+    const spacers = [...document.querySelectorAll<HTMLElement>("[data-slot=chain-row-spacer] tr")];
+    const space = spacers.reduce((sum, row) => sum + parseFloat(row.style.height), 0);
+    // The rows not drawn, a third of them fit rows on two lines.
+    const notDrawn = chain.chainRows.filter((row) => !drawnIds().includes(row.id));
+    const fits = notDrawn.filter((row) => row.itemType === "shaft-hole").length;
+    expect(space).toBe((notDrawn.length - fits) * 33 + fits * 65);
+
+    // Typing into a drawn row goes to the store as in a short chain.
+    const user = userEvent.setup({ delay: null });
+    await user.type(within(bodies()[0]).getByRole("textbox", { name: "Nominal dimension" }), "5");
+    expect(rows()[0].nominalDim).toBe(85);
   });
 
   it("writes its texts in the interface language", () => {

@@ -1,4 +1,4 @@
-import { memo, useCallback } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
   closestCenter,
   DndContext,
@@ -78,6 +78,134 @@ const ChainTableRow = memo(function ChainTableRow({ id }: { id: string }) {
   );
 });
 
+/**
+ * From this many rows on, only the rows in and near the visible part of the table are drawn;
+ * the others are stood in for by empty space of their height. A row costs its share of every
+ * layout and paint of the table, and a chain of thousands took seconds to open and to follow a
+ * keystroke.
+ */
+export const windowedRowCount = 150;
+/** Rows drawn beyond each edge of the visible part. */
+const overscanPx = 600;
+/** Heights of a drawn linear and fit row body (lines of 28 px fields with 2 px around, border). */
+const estimatedHeights = { linear: 33, fit: 65 };
+
+/** Start offsets of every row (and the total at the end), from each row's height. */
+function rowOffsets(fits: readonly boolean[], heights: { linear: number; fit: number }) {
+  const offsets = new Float64Array(fits.length + 1);
+  for (let i = 0; i < fits.length; i += 1) {
+    offsets[i + 1] = offsets[i] + (fits[i] ? heights.fit : heights.linear);
+  }
+  return offsets;
+}
+
+/** The first index whose row ends below `y`. */
+function rowAt(offsets: Float64Array, y: number): number {
+  let low = 0;
+  let high = offsets.length - 2;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (offsets[middle + 1] <= y) low = middle + 1;
+    else high = middle;
+  }
+  return Math.max(0, low);
+}
+
+function Spacer({ height }: { height: number }) {
+  if (height <= 0) return null;
+  return (
+    <tbody aria-hidden="true" data-slot="chain-row-spacer">
+      <tr style={{ height }} />
+    </tbody>
+  );
+}
+
+/**
+ * The visible rows of a long chain, with space standing in for the others. The row that holds
+ * the focus stays drawn wherever it is, so that scrolling away from a field keeps what is typed
+ * in it.
+ */
+function WindowedRows({
+  ids,
+  tableRef,
+}: {
+  ids: readonly string[];
+  tableRef: React.RefObject<HTMLTableElement | null>;
+}) {
+  const fits = useAppStore(
+    useShallow((state) => state.chainRows.map((row) => row.itemType === "shaft-hole")),
+  );
+  const [view, setView] = useState({ top: 0, bottom: 1200 });
+  const [focusedId, setFocusedId] = useState<string | null>(null);
+  const [heights, setHeights] = useState(estimatedHeights);
+  const offsets = useMemo(() => rowOffsets(fits, heights), [fits, heights]);
+
+  useEffect(() => {
+    const table = tableRef.current;
+    if (table === null) return;
+    const viewport = table.closest<HTMLElement>("[data-slot=scroll-area-viewport]");
+    const head = table.tHead;
+    const measure = () => {
+      const box = (viewport ?? document.documentElement).getBoundingClientRect();
+      const start = (head ?? table).getBoundingClientRect().bottom;
+      const top = Math.max(0, box.top - start);
+      const bottom = Math.max(top, box.bottom - start);
+      setView((last) =>
+        Math.abs(last.top - top) < overscanPx / 4 && Math.abs(last.bottom - bottom) < overscanPx / 4
+          ? last
+          : { top, bottom },
+      );
+    };
+    measure();
+    const target: HTMLElement | Window = viewport ?? window;
+    target.addEventListener("scroll", measure, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    if (viewport) observer?.observe(viewport);
+    const onFocus = (event: FocusEvent) => {
+      const body = (event.target as Element | null)?.closest<HTMLElement>("[data-row-id]");
+      setFocusedId(body?.dataset.rowId ?? null);
+    };
+    table.addEventListener("focusin", onFocus);
+    return () => {
+      target.removeEventListener("scroll", measure);
+      observer?.disconnect();
+      table.removeEventListener("focusin", onFocus);
+    };
+  }, [tableRef]);
+
+  // The drawn heights, taken once from a drawn row of each kind.
+  useEffect(() => {
+    const table = tableRef.current;
+    if (table === null) return;
+    const heightOf = (selector: string) =>
+      table.querySelector<HTMLElement>(selector)?.getBoundingClientRect().height ?? 0;
+    const linear = heightOf("[data-slot=chain-row][data-row-type=linear]");
+    const fit = heightOf("[data-slot=chain-row][data-row-type=shaft-hole]");
+    setHeights((last) => {
+      const next = { linear: linear > 0 ? linear : last.linear, fit: fit > 0 ? fit : last.fit };
+      return Math.abs(next.linear - last.linear) < 0.5 && Math.abs(next.fit - last.fit) < 0.5
+        ? last
+        : next;
+    });
+  }, [tableRef, ids]);
+
+  const first = rowAt(offsets, view.top - overscanPx);
+  const last = Math.min(ids.length, rowAt(offsets, view.bottom + overscanPx) + 1);
+  const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
+  const parts: ReactNode[] = [];
+  let at = 0;
+  const drawRow = (index: number) => {
+    parts.push(<Spacer key={`space-${index}`} height={offsets[index] - offsets[at]} />);
+    parts.push(<ChainTableRow key={ids[index]} id={ids[index]} />);
+    at = index + 1;
+  };
+  if (focused >= 0 && focused < first) drawRow(focused);
+  for (let index = first; index < last; index += 1) drawRow(index);
+  if (focused >= last) drawRow(focused);
+  parts.push(<Spacer key="space-end" height={offsets[ids.length] - offsets[at]} />);
+  return <>{parts}</>;
+}
+
 const headerCellClasses =
   "h-7 truncate border-b bg-muted px-1 text-left align-middle text-[11px] font-medium text-muted-foreground";
 
@@ -101,12 +229,14 @@ export function ChainTable() {
     if (from >= 0 && to >= 0) appActions.reorderChainRows(from, to);
   }, []);
   const headers = chainTableHeaders(locale);
+  const tableRef = useRef<HTMLTableElement>(null);
 
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={handleDragEnd}>
       {/* In a narrow window the table keeps room to type in and for every header to show
           whole, and scrolls sideways. */}
       <table
+        ref={tableRef}
         data-slot="chain-table"
         className="w-full min-w-[760px] table-fixed border-collapse text-xs"
       >
@@ -150,9 +280,11 @@ export function ChainTable() {
           </tr>
         </thead>
         <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-          {ids.map((id) => (
-            <ChainTableRow key={id} id={id} />
-          ))}
+          {ids.length >= windowedRowCount ? (
+            <WindowedRows ids={ids} tableRef={tableRef} />
+          ) : (
+            ids.map((id) => <ChainTableRow key={id} id={id} />)
+          )}
         </SortableContext>
       </table>
     </DndContext>

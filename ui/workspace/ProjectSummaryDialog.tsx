@@ -58,8 +58,11 @@ function OutcomeBadge({ outcome }: { outcome: OutcomeLabel }) {
   );
 }
 
-/** The key results of every chain of the project in one table, counted by verdict. */
-export function ProjectSummaryDialog({ open, onOpenChange }: ProjectSummaryDialogProps) {
+/**
+ * The dialog's content: it observes the store and works the summary out only while it is
+ * mounted, that is while the dialog is open, not on every keystroke while it is closed.
+ */
+function ProjectSummaryContent({ onOpenChange }: Pick<ProjectSummaryDialogProps, "onOpenChange">) {
   const project = useProject();
   const activeChainId = useActiveChainId();
   const header = useHeader();
@@ -80,78 +83,87 @@ export function ProjectSummaryDialog({ open, onOpenChange }: ProjectSummaryDialo
   const counts = countOutcomes(rows);
 
   return (
+    <>
+      <DialogHeader className="border-b px-6 py-4">
+        <DialogTitle>{translate(locale, "projectSummary.title")}</DialogTitle>
+        <DialogDescription>{translate(locale, "projectSummary.description")}</DialogDescription>
+      </DialogHeader>
+      <ScrollArea className="min-h-0 flex-1">
+        <div className="px-6 py-4">
+          {rows.length === 0 ? (
+            <p className="text-sm text-muted-foreground">
+              {translate(locale, "projectSummary.empty")}
+            </p>
+          ) : (
+            <div className="overflow-x-auto border">
+              <table data-slot="project-summary-table" className="w-full min-w-[960px] text-xs">
+                <thead className="border-b bg-muted/40">
+                  <tr>
+                    {columns.map((column) => (
+                      <th
+                        key={column.key}
+                        scope="col"
+                        className={cn(
+                          "p-2 font-semibold text-muted-foreground",
+                          isCentredSummaryColumn(column.key) ? "text-center" : "text-left",
+                        )}
+                      >
+                        {column.label}
+                      </th>
+                    ))}
+                  </tr>
+                </thead>
+                <tbody>
+                  {rows.map((row) => (
+                    <tr key={row.chainId} className="border-b last:border-b-0">
+                      {columns.map((column) => {
+                        const centred = isCentredSummaryColumn(column.key);
+                        return (
+                          <td
+                            key={column.key}
+                            className={cn(
+                              "p-2 align-top",
+                              centred ? "text-center" : "text-left",
+                              centred && !textualCentredKeys.has(column.key) && "font-mono",
+                            )}
+                          >
+                            {column.key === "outcome" ? (
+                              <OutcomeBadge outcome={row.outcome} />
+                            ) : (
+                              row[column.key]
+                            )}
+                          </td>
+                        );
+                      })}
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
+            </div>
+          )}
+        </div>
+      </ScrollArea>
+      <DialogFooter className="border-t px-6 py-4 sm:items-center sm:justify-between">
+        <p className="text-xs text-muted-foreground">
+          {translate(locale, "projectSummary.counts", { ...counts })}
+        </p>
+        <Button size="sm" onClick={() => onOpenChange(false)}>
+          {translate(locale, "common.close")}
+        </Button>
+      </DialogFooter>
+    </>
+  );
+}
+
+/** The key results of every chain of the project in one table, counted by verdict. */
+export function ProjectSummaryDialog({ open, onOpenChange }: ProjectSummaryDialogProps) {
+  return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent
         data-slot="project-summary-dialog"
         className="flex max-h-[90vh] max-w-lg flex-col gap-0 p-0 sm:max-w-5xl"
       >
-        <DialogHeader className="border-b px-6 py-4">
-          <DialogTitle>{translate(locale, "projectSummary.title")}</DialogTitle>
-          <DialogDescription>{translate(locale, "projectSummary.description")}</DialogDescription>
-        </DialogHeader>
-        <ScrollArea className="min-h-0 flex-1">
-          <div className="px-6 py-4">
-            {rows.length === 0 ? (
-              <p className="text-sm text-muted-foreground">
-                {translate(locale, "projectSummary.empty")}
-              </p>
-            ) : (
-              <div className="overflow-x-auto border">
-                <table data-slot="project-summary-table" className="w-full min-w-[960px] text-xs">
-                  <thead className="border-b bg-muted/40">
-                    <tr>
-                      {columns.map((column) => (
-                        <th
-                          key={column.key}
-                          scope="col"
-                          className={cn(
-                            "p-2 font-semibold text-muted-foreground",
-                            isCentredSummaryColumn(column.key) ? "text-center" : "text-left",
-                          )}
-                        >
-                          {column.label}
-                        </th>
-                      ))}
-                    </tr>
-                  </thead>
-                  <tbody>
-                    {rows.map((row) => (
-                      <tr key={row.chainId} className="border-b last:border-b-0">
-                        {columns.map((column) => {
-                          const centred = isCentredSummaryColumn(column.key);
-                          return (
-                            <td
-                              key={column.key}
-                              className={cn(
-                                "p-2 align-top",
-                                centred ? "text-center" : "text-left",
-                                centred && !textualCentredKeys.has(column.key) && "font-mono",
-                              )}
-                            >
-                              {column.key === "outcome" ? (
-                                <OutcomeBadge outcome={row.outcome} />
-                              ) : (
-                                row[column.key]
-                              )}
-                            </td>
-                          );
-                        })}
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              </div>
-            )}
-          </div>
-        </ScrollArea>
-        <DialogFooter className="border-t px-6 py-4 sm:items-center sm:justify-between">
-          <p className="text-xs text-muted-foreground">
-            {translate(locale, "projectSummary.counts", { ...counts })}
-          </p>
-          <Button size="sm" onClick={() => onOpenChange(false)}>
-            {translate(locale, "common.close")}
-          </Button>
-        </DialogFooter>
+        <ProjectSummaryContent onOpenChange={onOpenChange} />
       </DialogContent>
     </Dialog>
   );

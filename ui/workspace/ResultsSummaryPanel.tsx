@@ -5,7 +5,7 @@
  * shows, so that an edit redraws only the sections whose values changed.
  */
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { memo, type ReactNode } from "react";
+import { memo, useDeferredValue, type ReactNode } from "react";
 import type { ChainRow } from "../core/records";
 import {
   appActions,
@@ -14,7 +14,6 @@ import {
   useChainRows,
   useLocale,
   usePreviewOpen,
-  useSpecification,
 } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
@@ -108,15 +107,14 @@ function SummarySection({ locale }: { locale: string }) {
 }
 
 function ChartSection({ locale }: { locale: string }) {
-  const analysis = useAnalysis();
-  const specification = useSpecification();
+  // Drawn from deferred values: the keystroke's frame shows the field and the figures, and the
+  // chart follows in the next one.
+  const analysis = useDeferredValue(useAnalysis());
+  const lowerLimit = useDeferredValue(useAppStore((state) => state.specification.lowerLimit));
+  const upperLimit = useDeferredValue(useAppStore((state) => state.specification.upperLimit));
   return (
     <Section title={translate(locale, "preview.rangeVsTarget")}>
-      <DistributionChart
-        analysis={analysis}
-        lowerLimit={specification.lowerLimit}
-        upperLimit={specification.upperLimit}
-      />
+      <DistributionChart analysis={analysis} lowerLimit={lowerLimit} upperLimit={upperLimit} />
     </Section>
   );
 }
@@ -152,7 +150,9 @@ const RecapItem = memo(function RecapItem({
   return (
     <li
       data-slot="recap-item"
-      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5"
+      // An item out of view is neither laid out nor painted: a long chain's list costs no more
+      // than what shows of it.
+      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5 [contain-intrinsic-size:auto_52px] [content-visibility:auto]"
     >
       <div className="font-medium">{rowRecapTitle(row, locale)}</div>
       <div className="text-[11px] text-muted-foreground">{rowRecapDetail(row, locale)}</div>

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState } from "react";
+import { useDeferredValue, useLayoutEffect, useRef, useState } from "react";
 import { PlusIcon } from "lucide-react";
 import {
   Group,
@@ -80,11 +80,14 @@ function WorkspaceHeader() {
   );
 }
 
-/** The diagram of the working copy, redrawn with every edit. */
+/**
+ * The diagram of the working copy, drawn from deferred values: the keystroke's frame shows the
+ * field and the figures, and the drawing follows.
+ */
 function WorkspaceDiagram() {
-  const chainRows = useChainRows();
-  const specification = useSpecification();
-  const analysis = useAnalysis();
+  const chainRows = useDeferredValue(useChainRows());
+  const specification = useDeferredValue(useSpecification());
+  const analysis = useDeferredValue(useAnalysis());
   return (
     <ChainDiagramViewer
       chainRows={chainRows}

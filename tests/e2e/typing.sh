@@ -1,0 +1,92 @@
+# Typing that lands where it was typed (sourced by run.sh; uses its helpers and the real page
+# built with its test driver). With real key and pointer events: 30 characters typed at 25 a
+# second into the first row's description, a pause of 0.1 s, a click into the second row's
+# description and typing there, then a click into the first row's nominal. Every character must
+# be in the field it was typed into and every nominal unchanged: a page that is busy for too long
+# on a keystroke lets WebKit deliver the click ahead of keys typed before it, so the last
+# characters would land in the next field. On the seed chain, on 300 rows and (TYPING_ROWS) on
+# more. The steps of ui/testing/typingDriver.ts answer Ctrl+Alt+<letter>.
+typing_first="qwertyuiopasdfghjklzxcvbnmqwer"
+typing_second="mnbvcxzlkjhgfdsa"
+
+# One key of the typing line.
+typing_value() { # line, key
+  sed -nE "s/.* $2=([^ ]*)( .*|$)/\\1/p" <<<"$1"
+}
+# The field's text after typing holds the typed text in one piece, and nothing else changed.
+typing_landed() { # before, after, typed
+  [[ $2 == *"$3"* ]] && [ "${2/"$3"/}" = "$1" ]
+}
+typing_click() { # window, "x,y"
+  xdotool mousemove --window "$1" "${2%,*}" "${2#*,}" click 1
+}
+
+typing_round() { # window, name
+  local window=$1 name=$2 before after deadline
+  before=$(title_of "$window")
+  if [[ $before != "e2e-typing rows="* ]] || [ "$(typing_value "$before" d2)" = none ]; then
+    fail "typing: $name: the fields are found" "$before"
+    return
+  fi
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  typing_click "$window" "$(typing_value "$before" d1)"
+  xdotool type --window "$window" --delay 40 "$typing_first"
+  sleep 0.1
+  typing_click "$window" "$(typing_value "$before" d2)"
+  xdotool type --window "$window" --delay 40 "$typing_second"
+  typing_click "$window" "$(typing_value "$before" n1)"
+  # The page may still be working off the keys: ask until the second text is complete.
+  deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
+    press "$window" ctrl+alt+q
+    sleep 0.3
+    after=$(title_of "$window")
+    [[ $(typing_value "$after" desc2) == *"${typing_second: -1}"* ]] && break
+  done
+  sleep 0.5
+  press "$window" ctrl+alt+q
+  sleep 0.3
+  after=$(title_of "$window")
+  import -window root "$shots/typing-$(tr ' ,' '--' <<<"$name").png"
+  check "typing: $name: the 30 characters typed at 25 a second are all in the first description" \
+    typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first"
+  check "typing: $name: what was typed after the click is all in the second description" \
+    typing_landed "$(typing_value "$before" desc2)" "$(typing_value "$after" desc2)" "$typing_second"
+  check "typing: $name: every nominal is unchanged" \
+    test "$(typing_value "$before" nominals)" = "$(typing_value "$after" nominals)"
+  if ! typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first"; then
+    echo "typing: $name: before: $before" >&2
+    echo "typing: $name: after:  $after" >&2
+  fi
+}
+
+typing_checks() {
+  if [ -z "$real" ]; then
+    fail "typing: the real page's test build is needed"
+    return
+  fi
+  local main rows
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  start_app "$real"
+  if ! main=$(wait_window "^$english\$" 30); then
+    no_window "typing"
+    return
+  fi
+  press "$main" ctrl+alt+q
+  if wait_title "$main" "^e2e-typing rows=3 " 30; then
+    typing_round "$main" "seed chain"
+  else
+    fail "typing: seed chain: the driver answers" "$(title_of "$main")"
+  fi
+  for rows in 300 ${TYPING_ROWS:-}; do
+    if [ "$rows" = 300 ]; then press "$main" ctrl+alt+m; else press "$main" ctrl+alt+x; fi
+    if wait_title "$main" "^e2e-typing rows=$rows " 180; then
+      typing_round "$main" "$rows rows"
+    else
+      fail "typing: $rows rows: the chain is loaded" "$(title_of "$main")"
+    fi
+  done
+  close_and_check "$main" "typing"
+}
+
+typing_checks
