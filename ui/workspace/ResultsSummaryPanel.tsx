@@ -18,6 +18,7 @@ import {
 } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
+import { useAfterFirstFrame } from "./afterFirstFrame";
 import { DistributionChart } from "./DistributionChart";
 import { capabilityHints, formatPlusMinus, outcomeLabel } from "./format";
 import { formatScreen, isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
@@ -110,13 +111,19 @@ function SummarySection({ locale }: { locale: string }) {
 function ChartSection({ locale }: { locale: string }) {
   const analysis = useAnalysis();
   const specification = useSpecification();
+  // At start the chart follows the first frame; its room is kept meanwhile.
+  const drawNow = useAfterFirstFrame();
   return (
     <Section title={translate(locale, "preview.rangeVsTarget")}>
-      <DistributionChart
-        analysis={analysis}
-        lowerLimit={specification.lowerLimit}
-        upperLimit={specification.upperLimit}
-      />
+      {drawNow ? (
+        <DistributionChart
+          analysis={analysis}
+          lowerLimit={specification.lowerLimit}
+          upperLimit={specification.upperLimit}
+        />
+      ) : (
+        <div className="aspect-[320/168] w-full" />
+      )}
     </Section>
   );
 }
