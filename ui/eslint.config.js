@@ -22,7 +22,13 @@ export default tseslint.config(
     // Product code never reaches test code: neither the test runner nor ui/testing/. (The test
     // build of the page loads its driver with one guarded dynamic import in main.tsx.)
     files: ["**/*.{ts,tsx}"],
-    ignores: ["**/*.test.{ts,tsx}", "testing/**", "test-setup.ts", "vite.config.ts"],
+    ignores: [
+      "**/*.test.{ts,tsx}",
+      "testing/**",
+      "test-setup.ts",
+      "vite.config.ts",
+      "prerender.ts",
+    ],
     rules: {
       "no-restricted-imports": [
         "error",

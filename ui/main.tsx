@@ -1,10 +1,9 @@
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./shell/index.css";
-import { App } from "./shell/App";
-import { ThemeProvider } from "./shell/ThemeProvider";
+import { onRestored, useAppStore } from "./core/store";
+import { PageRoot } from "./shell/App";
 import { installWindowClose } from "./shell/windowClose";
-import { TooltipProvider } from "./kit";
+import { syncWindowTitle } from "./shell/windowTitle";
 
 // The end-to-end test driver, only in the test build of the page (Vite replaces the flag at
 // build time, so a normal build holds no trace of it).
@@ -12,14 +11,11 @@ if (import.meta.env.VITE_KESTRANE_E2E_DRIVER === "1") void import("./testing/e2e
 // The in-window benchmark probe (bench/real_window.sh), the same way.
 if (import.meta.env.VITE_KESTRANE_BENCH === "1") void import("./testing/benchProbe");
 
+// The window title in the restored language (the store restores synchronously, so this runs
+// at once).
+onRestored(() => void syncWindowTitle(useAppStore.getState().locale));
+
 installWindowClose();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <ThemeProvider defaultTheme="system" storageKey="theme" disableTransitionOnChange>
-      <TooltipProvider delayDuration={0}>
-        <App />
-      </TooltipProvider>
-    </ThemeProvider>
-  </StrictMode>,
-);
+// The first render replaces the first frame that the page document may carry (built in).
+createRoot(document.getElementById("root")!).render(<PageRoot />);

@@ -5,6 +5,7 @@ import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig, type Plugin } from "vite";
+import { prerenderFirstFrame } from "./prerender";
 
 const pkg = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")) as {
   version: string;
@@ -27,15 +28,17 @@ function reportFont(): Plugin {
   };
 }
 
+const define = {
+  __APP_VERSION__: JSON.stringify(pkg.version),
+  // The release date shown in the About dialog; a release build may set it explicitly.
+  __BUILD_DATE__: JSON.stringify(process.env.KESTRANE_BUILD_DATE ?? releaseDate),
+};
+
 export default defineConfig({
   root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
-  plugins: [react(), tailwindcss(), reportFont()],
-  define: {
-    __APP_VERSION__: JSON.stringify(pkg.version),
-    // The release date shown in the About dialog; a release build may set it explicitly.
-    __BUILD_DATE__: JSON.stringify(process.env.KESTRANE_BUILD_DATE ?? releaseDate),
-  },
+  plugins: [react(), tailwindcss(), reportFont(), prerenderFirstFrame(define)],
+  define,
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,

@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { format, isValid, parse } from "date-fns";
-import { CalendarIcon } from "lucide-react";
 import { enUS, zhCN } from "react-day-picker/locale";
 import { Button } from "./button";
 import { Calendar } from "./calendar";
 import { cn } from "./cn";
+import { dateTriggerClass, DateTriggerText, TodayButton } from "./dateFieldParts";
 import { Popover, PopoverContent, PopoverTrigger } from "./popover";
 
 const datePattern = "yyyy-MM-dd";
@@ -58,17 +58,8 @@ export function DateField({
         }}
       >
         <PopoverTrigger asChild>
-          <Button
-            id={id}
-            type="button"
-            variant="outline"
-            className={cn(
-              "h-8 min-w-0 flex-1 justify-start text-left font-normal",
-              value === "" && "text-muted-foreground",
-            )}
-          >
-            <CalendarIcon className="size-3.5" aria-hidden="true" />
-            <span className="truncate">{date ? formatDateText(date) : placeholder}</span>
+          <Button id={id} type="button" variant="outline" className={dateTriggerClass(value)}>
+            <DateTriggerText text={date ? formatDateText(date) : placeholder} />
           </Button>
         </PopoverTrigger>
         <PopoverContent align="start" className="w-auto p-0">
@@ -84,15 +75,7 @@ export function DateField({
         </PopoverContent>
       </Popover>
       {showToday && (
-        <Button
-          type="button"
-          variant="outline"
-          size="sm"
-          className="h-8 px-2.5 text-xs"
-          onClick={() => onChange(formatDateText(new Date()))}
-        >
-          {todayLabel}
-        </Button>
+        <TodayButton onClick={() => onChange(formatDateText(new Date()))}>{todayLabel}</TodayButton>
       )}
     </div>
   );

@@ -20,8 +20,10 @@ export { ScrollArea, ScrollBar } from "./scrollArea";
 export { Separator } from "./separator";
 export { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "./tooltip";
 export { Popover, PopoverContent, PopoverTrigger } from "./popover";
-export { Calendar, CalendarDayButton, type CalendarProps } from "./calendar";
-export { DateField, formatDateText, parseDateText, type DateFieldProps } from "./dateField";
+// The calendar and the date library load with the date field's first use (./dateField holds
+// the calendar's field itself, ./calendar the month view).
+export { DateField } from "./dateFieldParts";
+export type { DateFieldProps } from "./dateField";
 export {
   Select,
   SelectContent,

@@ -65,6 +65,10 @@ export function isEditableTarget(target: EventTarget | null): boolean {
  */
 export function applyTheme(resolved: ResolvedTheme, disableTransitions: boolean): void {
   const root = document.documentElement;
+  // The page document's start script has already set the class before the first frame: then
+  // there is nothing to switch, and no style recalculation to force.
+  const other: ResolvedTheme = resolved === "dark" ? "light" : "dark";
+  if (root.classList.contains(resolved) && !root.classList.contains(other)) return;
   let style: HTMLStyleElement | null = null;
   if (disableTransitions) {
     style = document.createElement("style");

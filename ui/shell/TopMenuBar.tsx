@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useRef, useState, type ReactNode } from "react";
 import { appActions, useAppStore, useLocale, useProjectSettingsOpen } from "../core/store";
 import { translate, type Locale } from "../core/texts";
 import {
@@ -31,6 +31,16 @@ const saveShortcut = "Ctrl+S";
 const save = () => void saveProjectCommand("save");
 const saveAs = () => void saveProjectCommand("save-as");
 const open = () => void openProjectCommand();
+
+/**
+ * Mounts a dialog when it is first opened and keeps it from then on (so that it can close with
+ * its animation): the start draws none of them.
+ */
+function MountWhenOpened({ open, children }: { open: boolean; children: ReactNode }) {
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) setOpened(true);
+  return opened || open ? children : null;
+}
 
 /**
  * The top bar: the File, View and Help menus at its left end and the layout controls at its
@@ -155,14 +165,24 @@ export function TopMenuBar() {
         </MenubarMenu>
       </Menubar>
       <LayoutControls />
-      <NewProjectDialog open={newProjectOpen} onOpenChange={setNewProjectOpen} />
-      <AboutDialog open={aboutOpen} onOpenChange={setAboutOpen} />
-      <UpdateDialog open={updateOpen} onOpenChange={setUpdateOpen} result={updateResult} />
-      <ProjectSettingsDialog
-        open={projectSettingsOpen}
-        onOpenChange={appActions.setProjectSettingsOpen}
-      />
-      <ProjectSummaryDialog open={summaryOpen} onOpenChange={setSummaryOpen} />
+      <MountWhenOpened open={newProjectOpen}>
+        <NewProjectDialog open={newProjectOpen} onOpenChange={setNewProjectOpen} />
+      </MountWhenOpened>
+      <MountWhenOpened open={aboutOpen}>
+        <AboutDialog open={aboutOpen} onOpenChange={setAboutOpen} />
+      </MountWhenOpened>
+      <MountWhenOpened open={updateOpen}>
+        <UpdateDialog open={updateOpen} onOpenChange={setUpdateOpen} result={updateResult} />
+      </MountWhenOpened>
+      <MountWhenOpened open={projectSettingsOpen}>
+        <ProjectSettingsDialog
+          open={projectSettingsOpen}
+          onOpenChange={appActions.setProjectSettingsOpen}
+        />
+      </MountWhenOpened>
+      <MountWhenOpened open={summaryOpen}>
+        <ProjectSummaryDialog open={summaryOpen} onOpenChange={setSummaryOpen} />
+      </MountWhenOpened>
     </div>
   );
 }

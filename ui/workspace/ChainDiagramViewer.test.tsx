@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { computeAnalysis } from "../core/engine";
 import {
@@ -37,8 +37,10 @@ describe("ChainDiagramViewer", { timeout: 20000 }, () => {
     expect(screen.queryByRole("button", { name: "Zoom in" })).toBeNull();
   });
 
-  it("zooms out in steps of 0.15 down to 0.5, in up to 3, and resets", () => {
+  it("zooms out in steps of 0.15 down to 0.5, in up to 3, and resets", async () => {
     renderViewer(seedChainRows());
+    // The drawing follows the page's first frame.
+    await waitFor(() => expect(drawing()).not.toBeNull());
     const out = screen.getByRole("button", { name: "Zoom out" });
     const zoomIn = screen.getByRole("button", { name: "Zoom in" });
     const reset = screen.getByRole("button", { name: "Reset zoom" });

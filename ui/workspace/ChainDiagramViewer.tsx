@@ -18,6 +18,7 @@ import type { ChainRow, Specification } from "../core/records";
 import { useLocale } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
+import { useAfterFirstFrame } from "./afterFirstFrame";
 import { ChainDiagramDrawing } from "./ChainDiagram";
 
 export interface ChainDiagramViewerProps {
@@ -67,8 +68,10 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
 }: ChainDiagramViewerProps) {
   const locale = useLocale();
   const [zoom, setZoom] = useState(1);
-  const [size, setSize] = useState<Size>({ width: 0, height: 0 });
+  const [size, setSize] = useState<Size | null>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
+  // At start the drawing follows the first frame, at the size the box has then.
+  const drawNow = useAfterFirstFrame();
 
   const nominalGap = analysis.nominalGap;
   const layout = useMemo(
@@ -79,19 +82,24 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
   const isEmpty = layout.isEmpty;
 
   // The scroll box exists only while there is a drawing: measure it when it appears, then on
-  // every resize that moves an edge by 2 px or more.
+  // every resize that moves an edge by 2 px or more. The resize observer reports the first size
+  // once the box has been laid out, so measuring forces no layout of its own; without an
+  // observer the box is measured at once.
   useLayoutEffect(() => {
     const box = scrollRef.current;
     if (box === null) return;
     const take = (width: number, height: number) =>
       setSize((last) =>
+        last === null ||
         Math.abs(last.width - width) >= resizeThreshold ||
         Math.abs(last.height - height) >= resizeThreshold
           ? { width, height }
           : last,
       );
-    take(box.clientWidth, box.clientHeight);
-    if (typeof ResizeObserver === "undefined") return;
+    if (typeof ResizeObserver === "undefined") {
+      take(box.clientWidth, box.clientHeight);
+      return;
+    }
     const observer = new ResizeObserver(() => take(box.clientWidth, box.clientHeight));
     observer.observe(box);
     return () => observer.disconnect();
@@ -125,9 +133,10 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
     );
   }
 
+  const measured = size ?? { width: 0, height: 0 };
   const room = {
-    width: Math.max(size.width - innerPadding, 0),
-    height: Math.max(size.height - innerPadding, 0),
+    width: Math.max(measured.width - innerPadding, 0),
+    height: Math.max(measured.height - innerPadding, 0),
   };
   const factor = fitFactor(room, metrics.height, metrics.width) * zoom;
   return (
@@ -173,16 +182,18 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
           <div className="flex min-h-full w-max min-w-full p-1">
             {/* The drawing's colours are fixed for a light ground: it keeps a white sheet of its
                 own in the dark theme too. */}
-            <ChainDiagramDrawing
-              className="m-auto shrink-0 bg-white"
-              layout={layout}
-              metrics={metrics}
-              worstCase={analysis.worstCaseTolerance}
-              rss={analysis.rssTolerance}
-              locale={locale}
-              width={metrics.width * factor}
-              height={metrics.height * factor}
-            />
+            {drawNow && size !== null && (
+              <ChainDiagramDrawing
+                className="m-auto shrink-0 bg-white"
+                layout={layout}
+                metrics={metrics}
+                worstCase={analysis.worstCaseTolerance}
+                rss={analysis.rssTolerance}
+                locale={locale}
+                width={metrics.width * factor}
+                height={metrics.height * factor}
+              />
+            )}
           </div>
         </div>
       </div>

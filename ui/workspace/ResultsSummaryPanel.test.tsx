@@ -46,7 +46,7 @@ afterEach(() => {
 
 // Rendering the whole view in jsdom is slow on a loaded machine; these cases wait longer.
 describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
-  it("shows the seed chain's verdict, values, chart and recap", () => {
+  it("shows the seed chain's verdict, values, chart and recap", async () => {
     loadChain(seedChainRows());
     render(<ResultsSummaryPanel />);
     expect(outcome()).toHaveTextContent("OK");
@@ -60,8 +60,9 @@ describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
     expect(valueOf("Target Cpk")).toBe("1.50");
     expect(screen.getByText("(USL−LSL)/6σ")).toBeInTheDocument();
     expect(screen.queryByText("Compression % (Min)")).toBeNull();
+    // The chart follows the page's first frame.
     expect(
-      screen.getByRole("img", { name: "Tolerance distribution comparison chart" }),
+      await screen.findByRole("img", { name: "Tolerance distribution comparison chart" }),
     ).toBeTruthy();
     expect(recapItems()[0]).toEqual([
       "A · Part A to base B edge",
@@ -114,7 +115,7 @@ describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
     expect(items[0][2]).toBe("σ=0.0000 · Variance=0.000000");
   });
 
-  it("prints an infinite row variance as Infinity, RSS and Cp as NA", () => {
+  it("prints an infinite row variance as Infinity, RSS and Cp as NA", async () => {
     loadChain([{ partCode: "A", nominalDim: 1, dimTolerance: 0.1, cp: 0 }]);
     render(<ResultsSummaryPanel />);
     expect(recapItems()[0][2]).toBe("σ=Infinity · Variance=Infinity");
@@ -122,7 +123,7 @@ describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
     expect(valueOf("Cp")).toBe("NA");
     expect(valueOf("Cpk")).toBe("NA");
     expect(
-      screen.getByText("Valid mu and sigma are required to draw the distribution"),
+      await screen.findByText("Valid mu and sigma are required to draw the distribution"),
     ).toBeTruthy();
   });
 

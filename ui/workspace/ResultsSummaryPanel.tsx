@@ -17,6 +17,7 @@ import {
 } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
+import { useAfterFirstFrame } from "./afterFirstFrame";
 import { DistributionChart } from "./DistributionChart";
 import { capabilityHints, formatPlusMinus, outcomeLabel } from "./format";
 import { formatScreen, isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
@@ -108,13 +109,19 @@ function SummarySection({ locale }: { locale: string }) {
 
 function ChartSection({ locale }: { locale: string }) {
   // Drawn from deferred values: the keystroke's frame shows the field and the figures, and the
-  // chart follows in the next one.
+  // chart follows in the next one. At start the chart follows the first frame; its room is kept
+  // meanwhile.
   const analysis = useDeferredValue(useAnalysis());
   const lowerLimit = useDeferredValue(useAppStore((state) => state.specification.lowerLimit));
   const upperLimit = useDeferredValue(useAppStore((state) => state.specification.upperLimit));
+  const drawNow = useAfterFirstFrame();
   return (
     <Section title={translate(locale, "preview.rangeVsTarget")}>
-      <DistributionChart analysis={analysis} lowerLimit={lowerLimit} upperLimit={upperLimit} />
+      {drawNow ? (
+        <DistributionChart analysis={analysis} lowerLimit={lowerLimit} upperLimit={upperLimit} />
+      ) : (
+        <div className="aspect-[320/168] w-full" />
+      )}
     </Section>
   );
 }
