@@ -4,8 +4,8 @@
 #     first row's nominal field, KEYS of them (default 60) at 10, 200 and 1,000 rows; the page
 #     times each input event to the first animation frame after the store took the edit
 #     ("frame") and to the first task after that frame's rendering ("painted"): p50/p95/max;
-#   - the chain report and the 20-chain project report: building the document and its bytes,
-#     the first build and the median of the next four.
+#   - the chain reports of the seed chain and of a 50-row chain and the 20-chain project report:
+#     building the document and its bytes, the first build and the median of the next four.
 # The page is built with its benchmark probe (VITE_KESTRANE_BENCH=1, ui/testing/benchProbe.ts)
 # into <build>/bench/real-page and embedded in a host build in <build>/bench/real; it runs under
 # a private Xvfb with a temporary HOME and answers through the window title, which the harness

@@ -88,19 +88,35 @@ export function rasterScaleFor(width: number, printedWidthMm: number, scale = ra
 /** The canvas's pixels as RGB rows (its white ground leaves no transparency to keep). */
 function rgbPixels(context: CanvasRenderingContext2D, width: number, height: number): Uint8Array {
   const rgba = context.getImageData(0, 0, width, height).data;
-  const rgb = new Uint8Array((rgba.length / 4) * 3);
-  for (let from = 0, to = 0; from < rgba.length; from += 4, to += 3) {
-    rgb[to] = rgba[from];
-    rgb[to + 1] = rgba[from + 1];
-    rgb[to + 2] = rgba[from + 2];
+  const count = rgba.length / 4;
+  const rgb = new Uint8Array(count * 3);
+  const words = new Uint32Array(rgba.buffer, rgba.byteOffset, count);
+  // Whole pixels are read as 32-bit words; where red sits in one depends on the byte order.
+  if (new Uint8Array(new Uint32Array([1]).buffer)[0] === 1) {
+    for (let pixel = 0, to = 0; pixel < count; pixel += 1, to += 3) {
+      const word = words[pixel];
+      rgb[to] = word;
+      rgb[to + 1] = word >>> 8;
+      rgb[to + 2] = word >>> 16;
+    }
+  } else {
+    for (let pixel = 0, to = 0; pixel < count; pixel += 1, to += 3) {
+      const word = words[pixel];
+      rgb[to] = word >>> 24;
+      rgb[to + 1] = word >>> 16;
+      rgb[to + 2] = word >>> 8;
+    }
   }
   return rgb;
 }
 
 /** The bytes as a zlib stream, compressed by the web view. */
 async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
-  const stream = new Blob([bytes as BlobPart]).stream().pipeThrough(new CompressionStream("deflate"));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+  const compressor = new CompressionStream("deflate");
+  const writer = compressor.writable.getWriter();
+  void writer.write(bytes as Uint8Array<ArrayBuffer>);
+  void writer.close();
+  return new Uint8Array(await new Response(compressor.readable).arrayBuffer());
 }
 
 /** True where the web view has a deflate compressor of its own. */
