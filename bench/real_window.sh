@@ -11,8 +11,8 @@
 #   - opening a project file of one chain of 3,000 and of 20,000 rows (parse and load, first
 #     painted frame, frame after the deferred views) with the web process's memory after it;
 #   - the first paint of a start that restores 3,000 and 20,000 rows from local storage;
-#   - the chain report and the 20-chain project report: building the document and its bytes,
-#     the first build and the median of the next four.
+#   - the chain reports of the seed chain and of a 50-row chain and the 20-chain project report:
+#     building the document and its bytes, the first build and the median of the next four.
 # The page is built with its benchmark probe (VITE_KESTRANE_BENCH=1, ui/testing/benchProbe.ts)
 # into <build>/bench/real-page and embedded in a host build in <build>/bench/real; it runs under
 # a private Xvfb with a temporary HOME and answers through the window title, which the harness

@@ -41,14 +41,14 @@ describe("image sizes", () => {
 
   test("the chart fills the height, a flat diagram the width, a tall one is held to 90 mm", () => {
     const box = { maxWidthMm: 174, maxHeightMm: 90 };
-    const chart = fitImageBox({ dataUrl: "", widthPx: 1280, heightPx: 672 }, box);
+    const chart = fitImageBox({ widthPx: 1280, heightPx: 672 }, box);
     expect(chart.widthMm).toBeCloseTo(171.43, 2);
     expect(chart.heightMm).toBe(90);
-    expect(fitImageBox({ dataUrl: "", widthPx: 2080, heightPx: 688 }, box)).toEqual({
+    expect(fitImageBox({ widthPx: 2080, heightPx: 688 }, box)).toEqual({
       widthMm: 174,
       heightMm: (174 * 688) / 2080,
     });
-    expect(fitImageBox({ dataUrl: "", widthPx: 2080, heightPx: 2080 }, box)).toEqual({
+    expect(fitImageBox({ widthPx: 2080, heightPx: 2080 }, box)).toEqual({
       widthMm: 90,
       heightMm: 90,
     });

@@ -52,6 +52,7 @@ let kit: PdfKit | undefined;
 function loadPdfKit(): Promise<PdfKit> {
   kitLoad ??= Promise.all([import("jspdf"), import("jspdf-autotable")]).then(
     ([writer, tables]) => {
+      installFlateImages(writer.jsPDF);
       kit = { jsPDF: writer.jsPDF, autoTable: tables.autoTable };
       return kit;
     },
@@ -80,7 +81,7 @@ export async function createReportDocument(): Promise<jsPDF> {
 
 /**
  * The writer embeds only the glyphs a document uses, but names the embedded font without the
- * subset tag that marks such a font in PDF. While the document is written out, each embedded
+ * subset tag that marks such a font in PDF. While the document is written out, the embedded
  * face carries a tag made from its glyph set ("ABCDEF+NotoSansSC").
  */
 function tagEmbeddedSubsets(doc: jsPDF): void {
@@ -88,16 +89,12 @@ function tagEmbeddedSubsets(doc: jsPDF): void {
     getFont(family: string, style: string): EmbeddedFace;
     events: { subscribe(topic: string, handler: () => void): void };
   };
-  const faces = (["normal", "bold"] as const).map((style) =>
-    internal.getFont(reportFontFamily, style),
-  );
+  const face = internal.getFont(reportFontFamily, "normal");
   internal.events.subscribe("postPutPages", () => {
-    faces.forEach((face, index) => {
-      face.fontName = `${subsetTag(face.metadata?.glyIdsUsed ?? [], index)}+${reportFontFamily}`;
-    });
+    face.fontName = `${subsetTag(face.metadata?.glyIdsUsed ?? [], 0)}+${reportFontFamily}`;
   });
   internal.events.subscribe("postPutResources", () => {
-    for (const face of faces) face.fontName = reportFontFamily;
+    face.fontName = reportFontFamily;
   });
 }
 
@@ -116,6 +113,62 @@ function subsetTag(glyphs: readonly number[], salt: number): string {
     hash = Math.imul(hash ^ (hash >>> 13), 16777619);
   }
   return tag;
+}
+
+/** RGB pixels, 8 bits a channel, row after row, already compressed as a zlib (Flate) stream. */
+export interface FlatePixels {
+  readonly data: Uint8Array;
+  readonly width: number;
+  readonly height: number;
+}
+
+const flateImageFormat = "FLATE_RGB";
+const pendingFlateImages = new WeakMap<Uint8Array, FlatePixels>();
+
+/** A binary string (one character per byte) of the bytes, built in slices. */
+function binaryString(bytes: Uint8Array): string {
+  const slice = 0x8000;
+  let text = "";
+  for (let start = 0; start < bytes.length; start += slice) {
+    text += String.fromCharCode(...bytes.subarray(start, start + slice));
+  }
+  return text;
+}
+
+/**
+ * Teaches the writer an image kind of its own: pixels that are compressed already go into the
+ * document as they are, marked as Flate data, with nothing decoded or compressed again.
+ */
+function installFlateImages(writer: typeof jsPDF): void {
+  const api = writer.API as unknown as Record<string, unknown>;
+  if (typeof api[`process${flateImageFormat}`] === "function") return;
+  api[`process${flateImageFormat}`] = (data: Uint8Array, index: number, alias: string) => {
+    const pixels = pendingFlateImages.get(data);
+    if (pixels === undefined) throw new Error("unknown compressed image");
+    return {
+      data: binaryString(pixels.data),
+      index,
+      alias,
+      colorSpace: "DeviceRGB",
+      bitsPerComponent: 8,
+      width: pixels.width,
+      height: pixels.height,
+      filter: "FlateDecode",
+    };
+  };
+}
+
+/** Places compressed pixels as an image of `width` × `height` mm at (x, y). */
+export function addFlateImage(
+  doc: jsPDF,
+  pixels: FlatePixels,
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+): void {
+  pendingFlateImages.set(pixels.data, pixels);
+  doc.addImage(pixels.data, flateImageFormat, x, y, width, height);
 }
 
 /** Draws a table with the table component (the document must come from `createReportDocument`). */

@@ -1,10 +1,12 @@
 /**
- * The chart and the diagram go into the reports as PNG images: each SVG text is decoded as an
- * image, drawn on a white canvas at 4 pixels per SVG unit and placed in a box that keeps its
- * aspect ratio.
+ * The chart and the diagram go into the reports as images: each SVG text is decoded as an
+ * image, drawn on a white canvas at 4 pixels per SVG unit (fewer where that would print finer
+ * than 600 pixels per inch) and placed in a box that keeps its aspect ratio. The canvas's
+ * pixels are compressed once with the web view's own deflate and go into the document as they
+ * are; a web view without it hands over a PNG data address instead.
  */
 import type { jsPDF } from "jspdf";
-import { contentWidth, ensureSpace, marginX } from "./pageModel";
+import { addFlateImage, contentWidth, ensureSpace, marginX, type FlatePixels } from "./pageModel";
 
 /** The web view gave no 2D canvas (both locales; the same for the chart). */
 export const canvasFailedMessage = "无法创建 diagram 画布";
@@ -12,11 +14,16 @@ export const canvasFailedMessage = "无法创建 diagram 画布";
 export const imageFailedMessage = "无法渲染尺寸链示意图";
 
 export const rasterScale = 4;
+/** The finest raster worth printing: finer detail than this no printer shows. */
+export const maxPixelsPerInch = 600;
 
 export interface RasterImage {
-  readonly dataUrl: string;
   readonly widthPx: number;
   readonly heightPx: number;
+  /** The pixels compressed, where the web view can compress. */
+  readonly pixels?: FlatePixels;
+  /** The PNG data address, where it cannot. */
+  readonly dataUrl?: string;
 }
 
 export interface ImageBox {
@@ -69,27 +76,87 @@ function decodeSvg(svg: string): Promise<HTMLImageElement> {
   });
 }
 
-/** Decodes the SVG text and paints it on a white canvas of `scale` pixels per unit, as PNG. */
-export async function rasterizeSvg(svg: string, scale = rasterScale): Promise<RasterImage> {
+/**
+ * Pixels per SVG unit for a drawing of `width` units printed `printedWidthMm` wide: `scale`,
+ * or less where that would exceed 600 pixels per inch on paper.
+ */
+export function rasterScaleFor(width: number, printedWidthMm: number, scale = rasterScale): number {
+  const finest = ((printedWidthMm / 25.4) * maxPixelsPerInch) / width;
+  return Math.min(scale, finest);
+}
+
+/** The canvas's pixels as RGB rows (its white ground leaves no transparency to keep). */
+function rgbPixels(context: CanvasRenderingContext2D, width: number, height: number): Uint8Array {
+  const rgba = context.getImageData(0, 0, width, height).data;
+  const count = rgba.length / 4;
+  const rgb = new Uint8Array(count * 3);
+  const words = new Uint32Array(rgba.buffer, rgba.byteOffset, count);
+  // Whole pixels are read as 32-bit words; where red sits in one depends on the byte order.
+  if (new Uint8Array(new Uint32Array([1]).buffer)[0] === 1) {
+    for (let pixel = 0, to = 0; pixel < count; pixel += 1, to += 3) {
+      const word = words[pixel];
+      rgb[to] = word;
+      rgb[to + 1] = word >>> 8;
+      rgb[to + 2] = word >>> 16;
+    }
+  } else {
+    for (let pixel = 0, to = 0; pixel < count; pixel += 1, to += 3) {
+      const word = words[pixel];
+      rgb[to] = word >>> 24;
+      rgb[to + 1] = word >>> 16;
+      rgb[to + 2] = word >>> 8;
+    }
+  }
+  return rgb;
+}
+
+/** The bytes as a zlib stream, compressed by the web view. */
+async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
+  const compressor = new CompressionStream("deflate");
+  const writer = compressor.writable.getWriter();
+  void writer.write(bytes as Uint8Array<ArrayBuffer>);
+  void writer.close();
+  return new Uint8Array(await new Response(compressor.readable).arrayBuffer());
+}
+
+/** True where the web view has a deflate compressor of its own. */
+export function canCompress(): boolean {
+  return typeof CompressionStream === "function";
+}
+
+/**
+ * Decodes the SVG text and paints it on a white canvas of `scale` pixels per unit, fewer where
+ * the drawing, fitted into `box`, would print finer than 600 pixels per inch.
+ */
+export async function rasterizeSvg(
+  svg: string,
+  box: Pick<ImageBox, "maxWidthMm" | "maxHeightMm">,
+  scale = rasterScale,
+): Promise<RasterImage> {
   const text = svg.includes("xmlns=") ? svg : svg.replace(/<svg\b/i, `<svg ${svgNamespace}`);
   const image = await decodeSvg(text);
   const { width, height } = svgSize(text);
+  const printed = fitImageBox({ widthPx: width, heightPx: height }, box);
+  const pixelsPerUnit = rasterScaleFor(width, printed.widthMm, scale);
   const canvas = document.createElement("canvas");
-  canvas.width = Math.max(1, Math.round(width * scale));
-  canvas.height = Math.max(1, Math.round(height * scale));
-  const context = canvas.getContext("2d");
+  canvas.width = Math.max(1, Math.round(width * pixelsPerUnit));
+  canvas.height = Math.max(1, Math.round(height * pixelsPerUnit));
+  const context = canvas.getContext("2d", { willReadFrequently: true });
   if (context === null) throw new Error(canvasFailedMessage);
   context.fillStyle = "#ffffff";
   context.fillRect(0, 0, canvas.width, canvas.height);
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = "high";
   context.drawImage(image, 0, 0, canvas.width, canvas.height);
-  return { dataUrl: canvas.toDataURL("image/png"), widthPx: canvas.width, heightPx: canvas.height };
+  const size = { widthPx: canvas.width, heightPx: canvas.height };
+  if (!canCompress()) return { ...size, dataUrl: canvas.toDataURL("image/png") };
+  const data = await deflate(rgbPixels(context, canvas.width, canvas.height));
+  return { ...size, pixels: { data, width: canvas.width, height: canvas.height } };
 }
 
 /** The largest size within the box that keeps the image's aspect ratio. */
 export function fitImageBox(
-  image: RasterImage,
+  image: Pick<RasterImage, "widthPx" | "heightPx">,
   box: Pick<ImageBox, "maxWidthMm" | "maxHeightMm">,
 ): FittedSize {
   const ratio = image.heightPx / image.widthPx;
@@ -114,7 +181,11 @@ export function placeRasterImage(doc: jsPDF, image: RasterImage, y: number, box:
     top = ensureSpace(doc, box.onPageBreak(), size.heightMm);
   }
   const x = box.centered ? marginX + (contentWidth - size.widthMm) / 2 : marginX;
-  doc.addImage(image.dataUrl, "PNG", x, top, size.widthMm, size.heightMm, undefined, "FAST");
+  if (image.pixels !== undefined) {
+    addFlateImage(doc, image.pixels, x, top, size.widthMm, size.heightMm);
+  } else if (image.dataUrl !== undefined) {
+    doc.addImage(image.dataUrl, "PNG", x, top, size.widthMm, size.heightMm, undefined, "FAST");
+  }
   return top + size.heightMm;
 }
 
@@ -126,5 +197,5 @@ export async function placeImage(
   scale: number,
   box: ImageBox,
 ): Promise<number> {
-  return placeRasterImage(doc, await rasterizeSvg(svg, scale), y, box);
+  return placeRasterImage(doc, await rasterizeSvg(svg, box, scale), y, box);
 }

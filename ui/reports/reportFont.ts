@@ -77,14 +77,35 @@ export function loadReportFont(): Promise<string> {
   return font;
 }
 
+let binaryFont: Promise<string> | undefined;
+
 /**
- * Stores the font in the document and registers it as `NotoSansSC` "normal" and "bold" (the
- * bold text is set in the same regular face), then selects it.
+ * The font as a binary string (one character per byte), decoded from Base64 once per run: the
+ * writer takes such a file as it is, where Base64 text would be decoded again for every
+ * document.
+ */
+function loadBinaryFont(): Promise<string> {
+  binaryFont ??= loadReportFont().then(
+    (base64) => atob(base64),
+    (error: unknown) => {
+      binaryFont = undefined;
+      throw error;
+    },
+  );
+  return binaryFont;
+}
+
+/**
+ * Stores the font in the document and registers it as `NotoSansSC`, then selects it. Bold text
+ * is set in the same regular face, so the one face answers both styles and the document embeds
+ * it once: asking for "bold" of this family selects the regular face.
  */
 export async function registerReportFont(doc: jsPDF): Promise<void> {
-  const base64 = await loadReportFont();
-  doc.addFileToVFS(reportFontFileName, base64);
+  const file = await loadBinaryFont();
+  doc.addFileToVFS(reportFontFileName, file);
   doc.addFont(reportFontFileName, reportFontFamily, "normal");
-  doc.addFont(reportFontFileName, reportFontFamily, "bold");
+  const setFont = doc.setFont.bind(doc);
+  doc.setFont = (name: string, style?: string, weight?: string | number) =>
+    setFont(name, name === reportFontFamily ? "normal" : style, weight);
   doc.setFont(reportFontFamily, "normal");
 }

@@ -11,8 +11,9 @@
  *                          "bench-na <reason>"); the harness then types into the field, and after
  *                          `keystrokeSamples` input events the page answers
  *                          "bench-keys rows=<n> …" with the keystroke-to-frame figures
- *   Alt+4                  time the chain report and the 20-chain project report:
- *                          "bench-reports chain=… project20=…", each figure one word
+ *   Alt+4                  time the chain reports of the seed chain and of a 50-row chain and
+ *                          the 20-chain project report:
+ *                          "bench-reports seed=… rows50=… project20=…", each figure one word
  *                          (blanks of a reason written as "_")
  *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
  *
@@ -324,14 +325,15 @@ async function measureReports(): Promise<void> {
   const missing = (name: string) => `n/a(no_${name}_in_the_page)`;
   const failed = (error: unknown) =>
     `n/a(failed: ${String(error instanceof Error ? error.message : error).replace(/\s+/g, "_")})`;
-  const chain = chainWithRows(8);
-
   const buildChain = exports.get("buildChainReport") as Fn | undefined;
-  const chainFigure = buildChain
-    ? await timeBuild(async () => buildChain(chainReportInput(chain, exports, exportedAt))).catch(
-        failed,
-      )
-    : missing("buildChainReport");
+  const chainFigure = async (rows: number) =>
+    buildChain
+      ? await timeBuild(async () =>
+          buildChain(chainReportInput(chainWithRows(rows), exports, exportedAt)),
+        ).catch(failed)
+      : missing("buildChainReport");
+  const seedFigure = await chainFigure(seedChainRows().length);
+  const rows50Figure = await chainFigure(50);
 
   const buildProject = exports.get("buildProjectReport") as Fn | undefined;
   const summaryRows = exports.get("projectSummaryRows") as Fn | undefined;
@@ -351,7 +353,9 @@ async function measureReports(): Promise<void> {
     };
     projectFigure = await timeBuild(async () => buildProject(input)).catch(failed);
   }
-  await report(`bench-reports chain=${chainFigure} project${reportChainCount}=${projectFigure}`);
+  await report(
+    `bench-reports seed=${seedFigure} rows50=${rows50Figure} project${reportChainCount}=${projectFigure}`,
+  );
 }
 
 // --- opening a large project ---------------------------------------------------------------
