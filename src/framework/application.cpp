@@ -26,7 +26,7 @@ constexpr const char* kAssetScheme = "kestrane";
 constexpr const char* kIpcScheme = "ipc";
 
 // Before the window closes the page may settle and store what it holds: the host calls this
-// and waits for its promise, at most kBeforeCloseLimit.
+// and waits for its promise, at most kBeforeCloseLimitMs.
 constexpr const char* kBeforeCloseScript =
     "return (window.__kestraneBeforeClose ? window.__kestraneBeforeClose() : null);";
 constexpr guint kBeforeCloseLimitMs = 2000;
