@@ -1,4 +1,5 @@
-import { useDeferredValue, useLayoutEffect, useRef, useState } from "react";
+import { useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
 import { PlusIcon } from "lucide-react";
 import {
   Group,
@@ -10,10 +11,8 @@ import {
 } from "react-resizable-panels";
 import {
   appActions,
-  useAnalysis,
   useAppStore,
   useBottomPanelOpen,
-  useChainRows,
   useLayoutResetNonce,
   useLocale,
   useSpecification,
@@ -80,14 +79,41 @@ function WorkspaceHeader() {
   );
 }
 
+/** From this many rows on, the diagram waits for typing to pause before it is drawn again. */
+export const settledDiagramRowCount = 100;
+/** The pause in edits after which a long chain's diagram is drawn again. */
+export const diagramSettleMs = 150;
+
+/**
+ * `value`, or while it keeps changing faster than every `delayMs`, the value it had when the
+ * changes began; with no delay, `value` itself.
+ */
+function useSettledValue<T>(value: T, delayMs: number): T {
+  const [settled, setSettled] = useState(value);
+  useEffect(() => {
+    if (delayMs <= 0) return;
+    const timer = setTimeout(() => setSettled(value), delayMs);
+    return () => clearTimeout(timer);
+  }, [value, delayMs]);
+  return delayMs <= 0 ? value : settled;
+}
+
 /**
  * The diagram of the working copy, drawn from deferred values: the keystroke's frame shows the
- * field and the figures, and the drawing follows.
+ * field and the figures, and the drawing follows. A long chain's drawing (thousands of shapes)
+ * follows once typing pauses, so that it does not take the time of the keystrokes that come
+ * meanwhile.
  */
 function WorkspaceDiagram() {
-  const chainRows = useDeferredValue(useChainRows());
-  const specification = useDeferredValue(useSpecification());
-  const analysis = useDeferredValue(useAnalysis());
+  const current = useAppStore(
+    useShallow((state) => ({
+      chainRows: state.chainRows,
+      specification: state.specification,
+      analysis: state.analysis,
+    })),
+  );
+  const delay = current.chainRows.length >= settledDiagramRowCount ? diagramSettleMs : 0;
+  const { chainRows, specification, analysis } = useDeferredValue(useSettledValue(current, delay));
   return (
     <ChainDiagramViewer
       chainRows={chainRows}
