@@ -126,7 +126,9 @@ export function prerenderFirstFrame(define: UserConfig["define"]): Plugin {
       outDir = resolved.build.outDir;
       root = resolved.root;
     },
-    async closeBundle() {
+    async writeBundle(_options, bundle) {
+      // Builds of other pages (the report harness of the browser tests) have nothing to do here.
+      if (!("index.html" in bundle)) return;
       const file = join(outDir, "index.html");
       const page = await readFile(file, "utf8");
       if (!page.includes(rootElement)) throw new Error("index.html has no empty root element");
