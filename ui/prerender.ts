@@ -15,10 +15,11 @@ import type { Plugin, UserConfig } from "vite";
 const windowSize = { width: 800, height: 600 };
 /**
  * The room of the two split-panel groups in that window: the main group beside the 48-px
- * activity bar less its two 1-px separators, and the workspace's split below its header (the
- * panels' defaults and limits decide the widths from these, as they do in the window).
+ * activity bar less its two 1-px separators, and the workspace's split below its header, as
+ * the window lays it out (its 1-px separator taken off). The panels' defaults and limits decide
+ * the sizes from these, as they do in the window.
  */
-const groupRoom = { horizontal: windowSize.width - 48 - 2, vertical: 321 };
+const groupRoom = { horizontal: windowSize.width - 48 - 2, vertical: 305 };
 const rootElement = '<div id="root"></div>';
 
 /** Puts a jsdom window's globals on Node's global object, as far as Node has none of its own. */
