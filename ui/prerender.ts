@@ -15,10 +15,11 @@ import type { Plugin, UserConfig } from "vite";
 const windowSize = { width: 800, height: 600 };
 /**
  * The room of the two split-panel groups in that window: the main group beside the 48-px
- * activity bar less its two 1-px separators, and the workspace's split below its header (the
- * panels' defaults and limits decide the widths from these, as they do in the window).
+ * activity bar less its two 1-px separators, and the workspace's split below its header, as
+ * the window lays it out (its 1-px separator taken off). The panels' defaults and limits decide
+ * the sizes from these, as they do in the window.
  */
-const groupRoom = { horizontal: windowSize.width - 48 - 2, vertical: 321 };
+const groupRoom = { horizontal: windowSize.width - 48 - 2, vertical: 305 };
 const rootElement = '<div id="root"></div>';
 
 /** Puts a jsdom window's globals on Node's global object, as far as Node has none of its own. */
@@ -126,7 +127,9 @@ export function prerenderFirstFrame(define: UserConfig["define"]): Plugin {
       outDir = resolved.build.outDir;
       root = resolved.root;
     },
-    async closeBundle() {
+    async writeBundle(_options, bundle) {
+      // Builds of other pages (the report harness of the browser tests) have nothing to do here.
+      if (!("index.html" in bundle)) return;
       const file = join(outDir, "index.html");
       const page = await readFile(file, "utf8");
       if (!page.includes(rootElement)) throw new Error("index.html has no empty root element");
