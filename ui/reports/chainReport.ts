@@ -45,7 +45,7 @@ import {
   longestWordWidth,
   shortenToWidth,
 } from "./pageModel";
-import { fitImageBox, placeRasterImage, rasterizeSvg } from "./rasterize";
+import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
 
 /** Everything a chain report prints. */
 export interface ChainReportInput {
@@ -413,7 +413,7 @@ export async function drawDiagramSection(
   y: number,
 ): Promise<number> {
   const title = reportTexts(locale).sectionDiagram;
-  const image = await rasterizeSvg(svg, imageBox);
+  const image = await rasterizeSvg(svg, rasterScale, imageBox);
   const size = fitImageBox(image, imageBox);
   const top = ensureSpace(doc, y, 4 + size.heightMm);
   const below = drawSectionHeading(doc, number, title, top);
@@ -474,7 +474,7 @@ export async function drawAnalysisSection(
   const chart =
     input.distributionChartSvg === undefined
       ? undefined
-      : await rasterizeSvg(input.distributionChartSvg, imageBox);
+      : await rasterizeSvg(input.distributionChartSvg, rasterScale, imageBox);
   const chartHeight = chart === undefined ? 0 : fitImageBox(chart, imageBox).heightMm + 2;
   next = ensureSpace(doc, next, 3.5 + chartHeight);
   next = drawSubHeading(doc, texts.outcomeRangeVsTarget, next);
