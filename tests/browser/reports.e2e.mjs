@@ -11,7 +11,8 @@ import { openReportsPage } from "./reportsPage.mjs";
 
 const keep = process.env.E2E_REPORTS;
 const outDir = keep ?? mkdtempSync(join(tmpdir(), "kestrane-reports-"));
-if (!keep) process.once("exit", () => rmSync(outDir, { recursive: true, force: true }));
+if (!keep)
+  process.once("exit", () => rmSync(outDir, { recursive: true, force: true }));
 
 const footer = "Kestrane 链 · Kestrane Chain";
 
@@ -21,7 +22,8 @@ async function report(page, name, build, ...args) {
   const base64 = await page.evaluate(build, args);
   const path = join(outDir, `${name}.pdf`);
   writeFileSync(path, Buffer.from(base64, "base64"));
-  if (keep) execFileSync("pdftoppm", ["-r", "80", "-png", path, join(outDir, name)]);
+  if (keep)
+    execFileSync("pdftoppm", ["-r", "80", "-png", path, join(outDir, name)]);
   return path;
 }
 
@@ -29,14 +31,26 @@ const run = (tool, ...args) => execFileSync(tool, args, { encoding: "utf8" });
 
 function pageCount(path) {
   const info = run("pdfinfo", path);
-  assert(/Page size:\s+595\.28 x 841\.89 pts \(A4\)/.test(info), `not A4: ${info}`);
+  assert(
+    /Page size:\s+595\.28 x 841\.89 pts \(A4\)/.test(info),
+    `not A4: ${info}`,
+  );
   return Number(/Pages:\s+(\d+)/.exec(info)[1]);
 }
 
 /** The text of each page. */
 function pageTexts(path) {
   return Array.from({ length: pageCount(path) }, (_, index) =>
-    run("pdftotext", "-f", String(index + 1), "-l", String(index + 1), "-layout", path, "-"),
+    run(
+      "pdftotext",
+      "-f",
+      String(index + 1),
+      "-l",
+      String(index + 1),
+      "-layout",
+      path,
+      "-",
+    ),
   );
 }
 
@@ -45,14 +59,22 @@ function expectEmbeddedSubsetFont(path) {
   const lines = run("pdffonts", path).trim().split("\n").slice(2);
   assert(lines.length > 0, "no fonts");
   for (const line of lines) {
-    assert(/^[A-Z]{6}\+NotoSansSC\s+CID TrueType\s+Identity-H\s+yes yes yes/.test(line), line);
+    assert(
+      /^[A-Z]{6}\+NotoSansSC\s+CID TrueType\s+Identity-H\s+yes yes yes/.test(
+        line,
+      ),
+      line,
+    );
   }
 }
 
 function expectFooterOnEveryPage(texts, exportedAt) {
   texts.forEach((text, index) => {
     const last = text.trimEnd().split("\n").pop();
-    assert(last.includes(footer) && last.includes(exportedAt), `page ${index + 1} footer: ${last}`);
+    assert(
+      last.includes(footer) && last.includes(exportedAt),
+      `page ${index + 1} footer: ${last}`,
+    );
   });
 }
 
@@ -73,10 +95,87 @@ function images(path) {
     .split("\n")
     .slice(2)
     .map((line) => line.trim().split(/\s+/))
-    .map((cells) => [Number(cells[0]), Number(cells[3]), Number(cells[4]), Number(cells[12])]);
+    .map((cells) => [
+      Number(cells[0]),
+      Number(cells[3]),
+      Number(cells[4]),
+      Number(cells[12]),
+    ]);
 }
 
 const exportedAt = "3/14/2026, 9:26:53 AM";
+
+/** The word boxes of each page, in points: { text, x0, y0, x1, y1 }. */
+function wordBoxes(path) {
+  const html = run("pdftotext", "-bbox", path, "-");
+  return html
+    .split("<page ")
+    .slice(1)
+    .map((page) =>
+      [
+        ...page.matchAll(
+          /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+        ),
+      ].map(([, x0, y0, x1, y1, text]) => ({
+        text: text
+          .replace(/&amp;/g, "&")
+          .replace(/&lt;/g, "<")
+          .replace(/&gt;/g, ">"),
+        x0: Number(x0),
+        y0: Number(y0),
+        x1: Number(x1),
+        y1: Number(y1),
+      })),
+    );
+}
+
+const points = (mm) => (mm * 72) / 25.4;
+
+/**
+ * On paper: no two words overprint (their boxes, less the font's generous ascent and descent,
+ * do not meet), no word crosses the side margins or the page's foot, and each of `whole`
+ * stands somewhere as one word (a word or figure split over two lines would not).
+ */
+function expectReadableLayout(path, whole = []) {
+  const pages = wordBoxes(path);
+  const found = new Set();
+  pages.forEach((words, index) => {
+    const where = (word) =>
+      `page ${index + 1} "${word.text}" at ${word.x0.toFixed(1)},${word.y0.toFixed(1)}`;
+    for (const word of words) {
+      // A label and its value print as one word ("Axis：X"): each counts as a word.
+      for (const part of [word.text, ...word.text.split("：")]) found.add(part);
+      assert(
+        word.x0 >= points(18) - 0.5 && word.x1 <= points(192) + 0.5,
+        `${where(word)} crosses a margin (to ${word.x1.toFixed(1)})`,
+      );
+      assert(word.y1 <= points(297 - 5), `${where(word)} below the page`);
+    }
+    // The ink of a line: the middle of the box, a third of its height either side.
+    const ink = words.map((w) => {
+      const middle = (w.y0 + w.y1) / 2;
+      const half = (w.y1 - w.y0) / 3;
+      return { ...w, top: middle - half, bottom: middle + half };
+    });
+    for (let i = 0; i < ink.length; i += 1) {
+      for (let j = i + 1; j < ink.length; j += 1) {
+        const a = ink[i];
+        const b = ink[j];
+        const across = Math.min(a.x1, b.x1) - Math.max(a.x0, b.x0);
+        const down = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+        assert(
+          !(across > 0.3 && down > 0.3),
+          `${where(a)} and ${where(b)} overprint`,
+        );
+      }
+    }
+  });
+  const broken = whole.filter((word) => !found.has(word));
+  assert(
+    broken.length === 0,
+    `split or missing words: ${broken.slice(0, 12).join(" | ")}`,
+  );
+}
 
 const englishSections = [
   "1 Tolerance Chain Information",
@@ -107,12 +206,18 @@ export const reportsCases = [
       ]);
       assert(all.includes("Conclusion：OK"), "verdict OK");
       assert(all.includes("Notes： Measured in assembly order."), "notes line");
-      assert(all.includes("Hole D") && all.includes("Shaft d"), "fit row lines");
+      assert(
+        all.includes("Hole D") && all.includes("Shaft d"),
+        "fit row lines",
+      );
       expectFooterOnEveryPage(texts, exportedAt);
       // The diagram (520 units wide) and the chart (320 × 168) rasterised at 4 px per unit.
       const [diagram, chart] = images(path);
       assert(diagram[1] === 2080, `diagram width ${diagram[1]}`);
-      assert(chart[1] === 1280 && chart[2] === 672, `chart ${chart[1]} x ${chart[2]}`);
+      assert(
+        chart[1] === 1280 && chart[2] === 672,
+        `chart ${chart[1]} x ${chart[2]}`,
+      );
       assert(chart[3] >= 180, `chart resolution ${chart[3]} ppi`);
     },
   ],
@@ -141,7 +246,10 @@ export const reportsCases = [
         "过程能力",
         "公差范围 vs 目标范围",
       ]);
-      assert(all.includes("孔轴公差") && all.includes("中心对齐"), "fit row type and alignment");
+      assert(
+        all.includes("孔轴公差") && all.includes("中心对齐"),
+        "fit row type and alignment",
+      );
       expectFooterOnEveryPage(texts, exportedAt);
     },
   ],
@@ -155,11 +263,15 @@ export const reportsCases = [
         2,
       );
       const all = pageTexts(path).join("\n");
-      // The text stands in the narrow Cp column, wrapped over several lines.
-      expectInOrder(all.replace(/\s+/g, ""), [
-        "3ChainInputs",
-        "———————Nodimensionrows",
-        "4AnalysisResults",
+      // The empty table's line spans the table: one line, not wrapped in a narrow column.
+      assert(
+        /^\s*No dimension rows\s*$/m.test(all),
+        "the empty-table line on one line",
+      );
+      expectInOrder(all, [
+        "3 Chain Inputs",
+        "No dimension rows",
+        "4 Analysis Results",
         "Conclusion：NA",
       ]);
       assert(!all.includes("Tolerance Chain Diagram"), "no diagram heading");
@@ -180,6 +292,10 @@ export const reportsCases = [
       assert(texts.length >= 3, `${texts.length} pages`);
       assert(/No\.\s+Type\s+Part/.test(texts[1]), "head row on page 2");
       expectFooterOnEveryPage(texts, exportedAt);
+      expectReadableLayout(path);
+      // The tall diagram is printed 90 mm high: its raster stops at 600 pixels per inch.
+      const [diagram] = images(path);
+      assert(diagram[3] <= 601, `diagram resolution ${diagram[3]} ppi`);
     },
   ],
   ...["en-US", "zh-CN"].map((locale) => [
@@ -222,25 +338,91 @@ export const reportsCases = [
         ? ["ID 1 - Housing gap", "ID 2 - Cover gap", "ID 3"]
         : ["编号 1 — 壳体间隙", "编号 2 — 盖板间隙", "编号 3"];
       const firstPages = labels.map((label) =>
-        texts.findIndex((text, index) => index > 0 && text.trimStart().startsWith(label)),
+        texts.findIndex(
+          (text, index) => index > 0 && text.trimStart().startsWith(label),
+        ),
       );
       assert(
         firstPages.every((index) => index > 0),
         `chain pages ${firstPages}`,
       );
       assert(
-        firstPages[0] === 1 && firstPages[0] < firstPages[1] && firstPages[1] < firstPages[2],
+        firstPages[0] === 1 &&
+          firstPages[0] < firstPages[1] &&
+          firstPages[1] < firstPages[2],
         `${firstPages}`,
       );
       const chainTexts = firstPages.map((start, i) =>
         texts.slice(start, firstPages[i + 1] ?? texts.length).join("\n"),
       );
-      const info = english ? "1 Tolerance Chain Information" : "1 公差链项目信息";
+      const info = english
+        ? "1 Tolerance Chain Information"
+        : "1 公差链项目信息";
       const results = english
         ? ["5 Analysis Results", "5 Analysis Results", "4 Analysis Results"]
         : ["5 分析结果", "5 分析结果", "4 分析结果"];
       chainTexts.forEach((text, i) => expectInOrder(text, [info, results[i]]));
-      assert(chainTexts[1].includes(english ? "Conclusion：NOK" : "结论：NOK"), "NOK chain");
+      assert(
+        chainTexts[1].includes(english ? "Conclusion：NOK" : "结论：NOK"),
+        "NOK chain",
+      );
     },
   ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `layout matrix (${locale}): gasket, fits, NOK, empty, long texts and extreme figures print readably`,
+    async ({ page }) => {
+      const english = locale === "en-US";
+      const path = await report(
+        page,
+        `matrix-${locale}`,
+        ([l]) => window.reportHarness.matrixProjectReport(l),
+        locale,
+      );
+      const whole = await page.evaluate(
+        ([l]) => window.reportHarness.matrixWords(l),
+        [locale],
+      );
+      expectEmbeddedSubsetFont(path);
+      expectReadableLayout(path, whole);
+      const texts = pageTexts(path);
+      // A section heading never ends a page: the next line of that page is the footer's.
+      const heading = english
+        ? /^\s*\d+ Analysis Results\s*$/
+        : /^\s*\d+ 分析结果\s*$/;
+      texts.forEach((text, index) => {
+        const lines = text
+          .trimEnd()
+          .split("\n")
+          .filter((line) => line.trim() !== "");
+        const beforeFooter = lines[lines.length - 2] ?? "";
+        assert(
+          !heading.test(beforeFooter),
+          `page ${index + 1} ends with its heading`,
+        );
+      });
+      const chain = await report(
+        page,
+        `matrix-long-${locale}`,
+        ([l]) => window.reportHarness.matrixChainReport(l, "chain-long-texts"),
+        locale,
+      );
+      expectReadableLayout(chain);
+      // The header's facts are shortened before the export time, which stays whole.
+      assert(
+        pageTexts(chain)[0].includes(exportedAt),
+        "export time in the header",
+      );
+    },
+  ]),
+  [
+    "a 20-chain project report prints readably",
+    async ({ page }) => {
+      const path = await report(page, "project-20", () =>
+        window.reportHarness.projectReport("en-US", undefined, 20),
+      );
+      expectReadableLayout(path);
+      const fonts = run("pdffonts", path).trim().split("\n").slice(2);
+      assert(fonts.length === 1, `${fonts.length} embedded fonts`);
+    },
+  ],
 ];

@@ -1,8 +1,12 @@
 import { describe, expect, it } from "vitest";
 import {
   chartBaseY,
+  chartLabelPositions,
+  chartWidth,
   computeChartGeometry,
+  estimatedLabelWidth,
   placeMarkers,
+  spreadLabels,
   plotWidth,
   type ChartAnalysis,
 } from "./chartGeometry";
@@ -165,5 +169,75 @@ describe("computeChartGeometry", () => {
     const xmax = 4;
     expect(valueAt(markers.targetLowerX!, xmin, xmax)).toBeCloseTo(-4, 9);
     expect(placeMarkers(markers).targetLowerLineX).toBe(markers.targetLowerX);
+  });
+});
+
+describe("chart labels", () => {
+  it.each([
+    [
+      "apart already",
+      [
+        { x: 40, width: 20 },
+        { x: 100, width: 20 },
+      ],
+      [40, 100],
+    ],
+    ["at the left edge", [{ x: 1, width: 30 }], [17]],
+    ["at the right edge", [{ x: 319, width: 30 }], [303]],
+    [
+      "on top of each other",
+      [
+        { x: 100, width: 20 },
+        { x: 100, width: 20 },
+      ],
+      [100, 123],
+    ],
+    [
+      "crowded at the right edge",
+      [
+        { x: 310, width: 20 },
+        { x: 315, width: 20 },
+      ],
+      [285, 308],
+    ],
+  ])("spreadLabels: %s", (_, labels, centres) => {
+    spreadLabels(labels, 2, 318).forEach((centre, index) =>
+      expect(centre).toBeCloseTo(centres[index], 6),
+    );
+  });
+
+  // μ far outside the limits, or limits close together: no label leaves the drawing or meets
+  // another on its line.
+  it.each([
+    ["μ far below LSL", stats(-50, 1, -17), 0, 1],
+    ["μ far above USL", stats(50, 1, -16), -1, 1],
+    ["limits close together", stats(0.3, 1, 0.1), 0.29, 0.31],
+  ] as const)("chartLabelPositions: %s", (_, analysis, lower, upper) => {
+    const geometry = computeChartGeometry(analysis, lower, upper)!;
+    const place = geometry.capabilityMarkers && placeMarkers(geometry.capabilityMarkers);
+    const texts = {
+      lower: `LSL ${lower}`,
+      upper: `USL ${upper}`,
+      mean: `μ ${analysis.mean}`,
+      target: "Target Cpk 1.50",
+      cpk: `Cpk ${analysis.cpk}`,
+    };
+    const at = chartLabelPositions(geometry, place, texts);
+    const span = (key: keyof typeof texts, size: number) => {
+      const width = estimatedLabelWidth(texts[key], size);
+      return [at[key] - width / 2, at[key] + width / 2];
+    };
+    const lines = [
+      [span("lower", 8), span("mean", 8), span("upper", 8)],
+      [span("target", 7), span("cpk", 7)],
+    ];
+    for (const line of lines) {
+      const sorted = [...line].sort((a, b) => a[0] - b[0]);
+      sorted.forEach(([from, to], index) => {
+        expect(from).toBeGreaterThanOrEqual(0);
+        expect(to).toBeLessThanOrEqual(chartWidth);
+        if (index > 0) expect(from).toBeGreaterThan(sorted[index - 1][1]);
+      });
+    }
   });
 });

@@ -265,3 +265,101 @@ export function placeMarkers(markers: CapabilityMarkers): MarkerPlacement {
     targetLabelX: lowerLimits ? upperLabelX : lowerLabelX,
   };
 }
+
+/**
+ * About how wide a label is drawn, in drawing units: a Chinese character a full em, any other
+ * character 0.6 em (the width of a monospaced face, wider than most sans-serif letters).
+ */
+export function estimatedLabelWidth(text: string, fontSize: number): number {
+  let ems = 0;
+  for (const character of text) ems += /[\u2e80-\u9fff\uff00-\uffef]/.test(character) ? 1 : 0.6;
+  return ems * fontSize;
+}
+
+/** A centred label of one line of labels: where it wants to stand and how wide it is. */
+export interface LabelSpan {
+  readonly x: number;
+  readonly width: number;
+}
+
+/**
+ * Centres for the labels of one line: each as near its own x as it can be while it stays
+ * within `left` … `right` and keeps `gap` from its neighbours (their order along the line is
+ * kept). Labels that together are wider than the line keep the gap from the left.
+ */
+export function spreadLabels(
+  labels: readonly LabelSpan[],
+  left: number,
+  right: number,
+  gap = 3,
+): number[] {
+  const order = labels.map((_, index) => index).sort((a, b) => labels[a].x - labels[b].x);
+  const centres = labels.map(({ x, width }) =>
+    Math.min(Math.max(x, left + width / 2), Math.max(left + width / 2, right - width / 2)),
+  );
+  for (let k = 1; k < order.length; k += 1) {
+    const [before, at] = [order[k - 1], order[k]];
+    const least = centres[before] + (labels[before].width + labels[at].width) / 2 + gap;
+    centres[at] = Math.max(centres[at], least);
+  }
+  for (let k = order.length - 1; k >= 0; k -= 1) {
+    const at = order[k];
+    const most =
+      k === order.length - 1
+        ? right - labels[at].width / 2
+        : centres[order[k + 1]] - (labels[at].width + labels[order[k + 1]].width) / 2 - gap;
+    centres[at] = Math.max(left + labels[at].width / 2, Math.min(centres[at], most));
+  }
+  return centres;
+}
+
+/** The texts of the chart's labels, as one view writes them (absent: not drawn). */
+export interface ChartLabelTexts {
+  readonly lower?: string;
+  readonly upper?: string;
+  readonly mean: string;
+  readonly target?: string;
+  readonly cpk?: string;
+}
+
+export type ChartLabelPositions = { readonly [K in keyof ChartLabelTexts]-?: number };
+
+/**
+ * Where the chart's labels stand: the μ and limit labels share one line below the axis, the
+ * target and Cpk labels the next; on each line they are kept inside the drawing and apart.
+ */
+export function chartLabelPositions(
+  geometry: ChartGeometry,
+  place: MarkerPlacement | null,
+  texts: ChartLabelTexts,
+): ChartLabelPositions {
+  const edge = 2;
+  const spread = (entries: [keyof ChartLabelTexts, number | null, number][]) => {
+    const drawn = entries.filter(
+      (entry): entry is [keyof ChartLabelTexts, number, number] =>
+        entry[1] !== null && texts[entry[0]] !== undefined,
+    );
+    const centres = spreadLabels(
+      drawn.map(([key, x, size]) => ({ x, width: estimatedLabelWidth(texts[key] ?? "", size) })),
+      edge,
+      chartWidth - edge,
+    );
+    return Object.fromEntries(drawn.map(([key], index) => [key, centres[index]]));
+  };
+  const first = spread([
+    ["lower", geometry.lowerX, 8],
+    ["mean", geometry.meanX, 8],
+    ["upper", geometry.upperX, 8],
+  ]);
+  const second = spread([
+    ["target", place?.targetLabelX ?? null, 7],
+    ["cpk", place?.cpkLabelX ?? null, 7],
+  ]);
+  return {
+    lower: first.lower ?? 0,
+    upper: first.upper ?? 0,
+    mean: first.mean ?? geometry.meanX,
+    target: second.target ?? 0,
+    cpk: second.cpk ?? 0,
+  };
+}

@@ -42,8 +42,10 @@ import {
   pageTop,
   reportTableStyle,
   setTextStyle,
+  longestWordWidth,
+  shortenToWidth,
 } from "./pageModel";
-import { fitImageBox, placeRasterImage, rasterizeSvg } from "./rasterize";
+import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
 
 /** Everything a chain report prints. */
 export interface ChainReportInput {
@@ -84,8 +86,10 @@ export function drawDocumentHeader(doc: jsPDF, title: string, facts: string, exp
   setTextStyle(doc, fontSizes.title, "bold");
   doc.text(title, marginX, 24);
   setTextStyle(doc, fontSizes.small, "normal");
-  doc.text(facts, marginX, 32);
-  doc.text(exported, contentRight, 32, { align: "right" });
+  // The facts take what the export time leaves of the line, shortened with "…" if need be.
+  const exportedWidth = Math.min(doc.getTextWidth(exported), contentWidth / 2);
+  doc.text(shortenToWidth(doc, facts, contentWidth - exportedWidth - 4), marginX, 32);
+  doc.text(shortenToWidth(doc, exported, exportedWidth), contentRight, 32, { align: "right" });
   drawRule(doc, 37);
 }
 
@@ -142,6 +146,61 @@ export function drawSpecificationGrid(
 const headingRoom = 4 + 2.5 + 2 * (4 + 1.5) + 4;
 
 const inputColumnWidths = [10, 24, 22, 38, 12, 20, 26, 12];
+/** The columns of figures (nominal, tolerance, Cp), widened to their widest value. */
+const figureColumns = [5, 6, 7];
+/** The type and part columns, widened to their longest word. */
+const wordColumns = [1, 2];
+/** How far the description may give way to the figures and words. */
+const narrowestTextColumns: Readonly<Record<number, number>> = { 3: 20 };
+
+/**
+ * The input table's column widths: the usual ones, with each figure column widened so that its
+ * widest value stands on one line. The room comes first from the part of the content width the
+ * table leaves free, then from the description; the type and part columns are widened to
+ * their longest word in the same way.
+ */
+export function inputColumnWidthsFor(doc: jsPDF, body: readonly RowInput[]): number[] {
+  const widths = [...inputColumnWidths];
+  setTextStyle(doc, fontSizes.body, "normal");
+  const padding = 2 * 2.5 + 0.5;
+  const cellText = (cell: unknown) =>
+    typeof cell === "object" && cell !== null && "content" in cell
+      ? String((cell as { content: unknown }).content)
+      : String(cell ?? "");
+  const widest = new Map<number, number>();
+  for (const row of body) {
+    // The one line of an empty table spans every column and holds no figure.
+    if (!Array.isArray(row) || row.length === 1) continue;
+    // A fit row's second line has no cells for the spanned columns: it ends at the same column.
+    const offset = inputColumnWidths.length - row.length;
+    row.forEach((cell, i) => {
+      const column = i + offset;
+      const lines = cellText(cell).split("\n");
+      let width: number;
+      if (figureColumns.includes(column)) {
+        width = Math.max(...lines.map((line) => doc.getTextWidth(line)));
+      } else if (wordColumns.includes(column)) {
+        width = Math.max(...lines.map((line) => longestWordWidth(doc, line)));
+      } else return;
+      widest.set(column, Math.max(widest.get(column) ?? 0, width + padding));
+    });
+  }
+  let needed = 0;
+  for (const column of [...figureColumns, ...wordColumns]) {
+    const extra = Math.max(0, (widest.get(column) ?? 0) - widths[column]);
+    widths[column] += extra;
+    needed += extra;
+  }
+  needed -= Math.min(needed, contentWidth - inputColumnWidths.reduce((sum, w) => sum + w, 0));
+  for (const [key, narrowest] of Object.entries(narrowestTextColumns)) {
+    const column = Number(key);
+    const give = Math.min(needed, Math.max(0, widths[column] - narrowest));
+    widths[column] -= give;
+    needed -= give;
+  }
+  return widths;
+}
+
 const centredInputColumns = new Set([0, 4, 5, 6, 7]);
 const centredInputHeads = new Set([4, 5, 6, 7]);
 
@@ -170,7 +229,7 @@ const spanned = (content: string, halign?: "center"): CellInput => ({
 /** The body of the chain input table: a line per linear row, two lines per fit row. */
 export function chainInputRows(rows: readonly ChainRow[], locale: ReportLocale): RowInput[] {
   const texts = reportTexts(locale);
-  if (rows.length === 0) return [[...Array<string>(7).fill("\u2014"), texts.noItems]];
+  if (rows.length === 0) return [[{ content: texts.noItems, colSpan: inputColumnWidths.length }]];
   const body: RowInput[] = [];
   for (const row of rows) {
     const no = formatText(row.no);
@@ -218,15 +277,19 @@ export function chainInputRows(rows: readonly ChainRow[], locale: ReportLocale):
 /** Section 3: the table of the chain's rows; returns the y below it + 11.5. */
 export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: number): number {
   const texts = reportTexts(input.locale);
-  const top = drawSectionHeading(doc, 3, texts.sectionChainInput, ensureSpace(doc, y, headingRoom));
+  // The heading stays with the head row and the first entry (two lines for a fit row).
+  const firstEntryLines = input.chainRows[0]?.itemType === "shaft-hole" ? 2 : 1;
+  const room = 4 + (1 + firstEntryLines) * (lineHeight(fontSizes.body) + 4.4) + 1;
+  const top = drawSectionHeading(doc, 3, texts.sectionChainInput, ensureSpace(doc, y, room));
   const body = chainInputRows(input.chainRows, input.locale);
   const last = input.chainRows[input.chainRows.length - 1];
   const lastEntryLines = last?.itemType === "shaft-hole" ? 2 : 1;
   const head = chainInputHead(input.locale).map((content, index) =>
     centredInputHeads.has(index) ? { content, styles: { halign: "center" as const } } : content,
   );
+  const widths = inputColumnWidthsFor(doc, body);
   const columnStyles = Object.fromEntries(
-    inputColumnWidths.map((width, index) => [
+    widths.map((width, index) => [
       index,
       {
         cellWidth: width,
@@ -240,7 +303,7 @@ export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: numb
       bodyRows: body.length,
       lastEntryStart: body.length - lastEntryLines,
     }),
-    tableWidth: inputColumnWidths.reduce((sum, width) => sum + width, 0),
+    tableWidth: widths.reduce((sum, width) => sum + width, 0),
     head: [head],
     body,
     columnStyles,
@@ -350,7 +413,7 @@ export async function drawDiagramSection(
   y: number,
 ): Promise<number> {
   const title = reportTexts(locale).sectionDiagram;
-  const image = await rasterizeSvg(svg, imageBox);
+  const image = await rasterizeSvg(svg, rasterScale, imageBox);
   const size = fitImageBox(image, imageBox);
   const top = ensureSpace(doc, y, 4 + size.heightMm);
   const below = drawSectionHeading(doc, number, title, top);
@@ -371,8 +434,16 @@ export async function drawAnalysisSection(
 ): Promise<number> {
   const texts = reportTexts(input.locale);
   const { analysis, specification } = input;
-  // The heading, the verdict and the range line stay together on one page.
-  const opening = 4 + 2.5 + 5.5 + lineHeight(fontSizes.body);
+  // The heading, the verdict, the range line and the results table stay together on one page.
+  const summaryRows = resultSummaryRows(analysis, specification, input.locale);
+  const capability = capabilityRows(analysis, input.locale);
+  const opening =
+    4 +
+    2.5 +
+    5.5 +
+    lineHeight(fontSizes.body) +
+    2.5 +
+    resultsTableHeight(Math.max(summaryRows.length, capability.length));
   let next = drawSectionHeading(doc, number, texts.sectionAnalysis, ensureSpace(doc, y, opening));
   next += 2.5;
 
@@ -392,8 +463,8 @@ export async function drawAnalysisSection(
 
   next = drawResultsTable(
     doc,
-    resultSummaryRows(analysis, specification, input.locale),
-    capabilityRows(analysis, input.locale),
+    summaryRows,
+    capability,
     next,
     analysis.analysisOutcome,
     input.locale,
@@ -403,7 +474,7 @@ export async function drawAnalysisSection(
   const chart =
     input.distributionChartSvg === undefined
       ? undefined
-      : await rasterizeSvg(input.distributionChartSvg, imageBox);
+      : await rasterizeSvg(input.distributionChartSvg, rasterScale, imageBox);
   const chartHeight = chart === undefined ? 0 : fitImageBox(chart, imageBox).heightMm + 2;
   next = ensureSpace(doc, next, 3.5 + chartHeight);
   next = drawSubHeading(doc, texts.outcomeRangeVsTarget, next);

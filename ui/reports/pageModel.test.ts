@@ -1,7 +1,7 @@
 import { describe, expect, test, vi } from "vitest";
 import { resultsTableHeight } from "./chainReport";
 import { contentEnd, ensureSpace, lineHeight, pageTop } from "./pageModel";
-import { fitImageBox, svgSize } from "./rasterize";
+import { fitImageBox, rasterScaleFor, svgSize } from "./rasterize";
 
 describe("the page-break rule", () => {
   test.each([
@@ -52,5 +52,13 @@ describe("image sizes", () => {
       widthMm: 90,
       heightMm: 90,
     });
+  });
+
+  test.each([
+    ["the chart, 320 units printed 171.43 mm wide", 320, 171.43, 4],
+    ["a flat diagram, 520 units printed 174 mm wide", 520, 174, 4],
+    ["a tall diagram, 520 units printed 30 mm wide", 520, 30, ((30 / 25.4) * 600) / 520],
+  ])("raster scale of %s: at most 4 px per unit and 600 ppi", (_, units, widthMm, scale) => {
+    expect(rasterScaleFor(units, widthMm)).toBeCloseTo(scale, 9);
   });
 });

@@ -227,9 +227,36 @@ export function drawSubHeading(doc: jsPDF, text: string, y: number): number {
 export const labelColon = "\uff1a";
 
 /**
+ * The text as it fits in `width` (current font and size): unchanged when it fits, otherwise cut
+ * and ended with "…".
+ */
+export function shortenToWidth(doc: jsPDF, text: string, width: number): string {
+  if (doc.getTextWidth(text) <= width) return text;
+  const characters = Array.from(text);
+  let low = 0;
+  let high = characters.length;
+  while (low < high) {
+    const middle = Math.ceil((low + high) / 2);
+    const candidate = `${characters.slice(0, middle).join("").trimEnd()}\u2026`;
+    if (doc.getTextWidth(candidate) <= width) low = middle;
+    else high = middle - 1;
+  }
+  return `${characters.slice(0, low).join("").trimEnd()}\u2026`;
+}
+
+/** Where a line may break: at blanks, and on either side of a Chinese character. */
+export const breakPoints = /\s+|(?<=[\u2e80-\u9fff\uff00-\uffef])|(?=[\u2e80-\u9fff\uff00-\uffef])/;
+
+/** The width of the widest unbreakable piece of the text (current font and size). */
+export function longestWordWidth(doc: jsPDF, text: string): number {
+  return Math.max(0, ...text.split(breakPoints).map((word) => doc.getTextWidth(word)));
+}
+
+/**
  * Labelled values in columns: `pairsPerLine` pairs to a line (or the counts of `lineCounts`,
- * line by line), each value wrapped within its column. Returns the y below the grid plus
- * `trailingGap`.
+ * line by line). A value stands beside its label, wrapped within the column; a value with a
+ * word that would not fit there goes below the label, across the column, and a label wider
+ * than its column wraps at its blanks. Returns the y below the grid plus `trailingGap`.
  */
 export function drawKeyValueGrid(
   doc: jsPDF,
@@ -239,26 +266,38 @@ export function drawKeyValueGrid(
   trailingGap = 6,
   lineCounts?: readonly number[],
 ): number {
+  const step = lineHeight(fontSizes.body);
+  const gap = 1.5;
   let baseline = y + 2.5;
   let index = 0;
   for (let line = 0; index < pairs.length; line += 1) {
     const columns = lineCounts?.[line] ?? pairsPerLine;
     const columnWidth = contentWidth / columns;
+    const usable = columnWidth - gap;
     let tallest = 1;
     pairs.slice(index, index + columns).forEach(([label, value], k) => {
       const x = marginX + k * columnWidth;
       const labelText = `${label}${labelColon}`;
       setTextStyle(doc, fontSizes.body, "bold");
       const labelWidth = doc.getTextWidth(labelText);
-      doc.text(labelText, x, baseline);
+      const labelLines =
+        labelWidth <= usable ? [labelText] : (doc.splitTextToSize(labelText, usable) as string[]);
+      doc.text(labelLines, x, baseline);
       setTextStyle(doc, fontSizes.body, "normal");
       const shown = value.trim() === "" ? "\u2014" : value.trim();
-      const lines = doc.splitTextToSize(
-        shown,
-        Math.max(8, columnWidth - labelWidth - 1.5),
-      ) as string[];
-      doc.text(lines, x + labelWidth + 0.5, baseline);
-      tallest = Math.max(tallest, lines.length);
+      const beside = usable - labelWidth;
+      let lines: string[];
+      let used: number;
+      if (labelLines.length === 1 && longestWordWidth(doc, shown) <= beside) {
+        lines = doc.splitTextToSize(shown, beside) as string[];
+        doc.text(lines, x + labelWidth + 0.5, baseline);
+        used = lines.length;
+      } else {
+        lines = doc.splitTextToSize(shown, usable) as string[];
+        doc.text(lines, x, baseline + labelLines.length * step);
+        used = labelLines.length + lines.length;
+      }
+      tallest = Math.max(tallest, used);
     });
     index += columns;
     baseline += 4 * tallest + 1.5;
@@ -286,6 +325,8 @@ export function reportTableStyle(options: {
   return {
     theme: "plain",
     startY: options.startY,
+    // A row is never split over two pages: it moves to the next page whole.
+    rowPageBreak: "avoid",
     margin: { left: marginX, right: marginX },
     styles: {
       font: reportFontFamily,

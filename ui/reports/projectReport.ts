@@ -36,9 +36,11 @@ import {
   drawTable,
   fontSizes,
   labelColon,
+  longestWordWidth,
   marginX,
   reportTableStyle,
   setTextStyle,
+  shortenToWidth,
 } from "./pageModel";
 
 export interface ProjectReportInput {
@@ -78,10 +80,12 @@ export function drawSummaryTable(
   const head = projectSummaryHead(locale);
   const body = projectSummaryBody(rows, locale);
   const outcomeColumn = projectSummaryColumns(locale).findIndex(({ key }) => key === "outcome");
+  const layout = summaryLayout(doc, head, body, projectSummaryColumnStyles());
   const style = reportTableStyle({
     startY: y,
     bodyRows: body.length,
     adjustCell: (data) => {
+      if (data.section === "head") data.cell.styles.fontSize = layout.headSize;
       const failed = data.column.index === outcomeColumn && isNok(data.cell.raw);
       if (data.section === "body" && failed) {
         data.cell.styles.textColor = [...nokColor] as [number, number, number];
@@ -90,81 +94,125 @@ export function drawSummaryTable(
   });
   const end = drawTable(doc, {
     ...style,
-    styles: { ...style.styles, cellPadding: summaryPadding },
+    styles: {
+      ...style.styles,
+      fontSize: layout.bodySize,
+      cellPadding: { ...summaryPadding, left: layout.sidePadding, right: layout.sidePadding },
+    },
     tableWidth: contentWidth,
     head: [head],
     body,
-    columnStyles: summaryColumnWidths(doc, head, body, projectSummaryColumnStyles()),
+    columnStyles: layout.styles,
   });
   return end + 6;
 }
 
-/** Where a line may break: at blanks, and on either side of a Chinese character. */
-const breakPoints = /\s+|(?<=[\u2e80-\u9fff\uff00-\uffef])|(?=[\u2e80-\u9fff\uff00-\uffef])/;
+/** The smallest text the summary shrinks to so as to keep its words and figures whole. */
+const smallestSummarySize = 6.5;
+
+interface SummaryLayout {
+  readonly headSize: number;
+  readonly bodySize: number;
+  readonly sidePadding: number;
+  readonly styles: Record<number, Partial<Styles>>;
+}
+
+/** The sizes tried in turn: the head text shrinks first, then the body text, then the padding. */
+function summaryCandidates(): { head: number; body: number; side: number }[] {
+  const candidates: { head: number; body: number; side: number }[] = [];
+  for (let head = fontSizes.body; head >= smallestSummarySize; head -= 0.25) {
+    candidates.push({ head, body: fontSizes.body, side: summaryPadding.left });
+  }
+  for (let body = fontSizes.body - 0.25; body >= smallestSummarySize; body -= 0.25) {
+    candidates.push({ head: smallestSummarySize, body, side: summaryPadding.left });
+  }
+  candidates.push({ head: smallestSummarySize, body: smallestSummarySize, side: 1 });
+  return candidates;
+}
 
 /**
- * Smallest widths for the summary columns that the table component sizes itself. Twelve
- * columns are more than 174 mm hold comfortably, and left alone the component breaks figures
- * such as "2.48" or "NOK" in two. So the figures of the centred columns are kept whole; the
- * room that leaves goes first to the description's longest word, then to the head words that
- * need least extra, so that as few words as possible are broken.
+ * Widths for the twelve summary columns and the sizes of their text. The chain label keeps its
+ * fixed width; every other column gets what its widest figure (centred columns) or its longest
+ * word (the description) needs, and what its head's longest word needs. The first sizes (see
+ * `summaryCandidates`) at which all of that fits in the 174 mm are taken; the room left goes to
+ * the description, then evenly to the rest. Only when nothing fits are words broken.
  */
-function summaryColumnWidths(
+export function summaryLayout(
   doc: jsPDF,
   head: readonly string[],
   body: readonly string[][],
   styles: ReturnType<typeof projectSummaryColumnStyles>,
-): Record<number, Partial<Styles>> {
-  const padding = summaryPadding.left + summaryPadding.right + 0.5;
-  const width = (text: string) => doc.getTextWidth(text);
-  const longestWord = (text: string) => Math.max(0, ...text.split(breakPoints).map(width));
+): SummaryLayout {
   const column = (index: number) => body.map((line) => line[index] ?? "");
-  setTextStyle(doc, fontSizes.body, "normal");
   const sized = head
     .map((_, index) => index)
     .filter((index) => styles[index]?.cellWidth === undefined);
-  const smallest = new Map<number, number>();
-  for (const index of sized) {
-    const centred = styles[index]?.halign === "center";
-    smallest.set(index, centred ? Math.max(0, ...column(index).map(width)) + padding : 0);
-  }
   const fixed = Object.values(styles).reduce((sum, style) => sum + (style.cellWidth ?? 0), 0);
-  let room = contentWidth - fixed - [...smallest.values()].reduce((sum, value) => sum + value, 0);
-  if (room < 0) return { ...styles };
-  const grow = (index: number, wanted: number) => {
-    const extra = Math.min(room, Math.max(0, wanted - (smallest.get(index) ?? 0)));
-    smallest.set(index, (smallest.get(index) ?? 0) + extra);
-    room -= extra;
+  const room = contentWidth - fixed;
+  const total = (widths: Map<number, number>) => [...widths.values()].reduce((a, b) => a + b, 0);
+  const needFor = (headSize: number, bodySize: number, side: number) => {
+    const padding = 2 * side + 0.5;
+    const need = new Map<number, number>();
+    const whole = new Map<number, number>();
+    setTextStyle(doc, bodySize, "normal");
+    for (const index of sized) {
+      const texts = column(index);
+      const widest = Math.max(0, ...texts.map((text) => doc.getTextWidth(text))) + padding;
+      const centred = styles[index]?.halign === "center";
+      whole.set(index, widest);
+      need.set(
+        index,
+        centred
+          ? widest
+          : Math.max(0, ...texts.map((text) => longestWordWidth(doc, text))) + padding,
+      );
+    }
+    setTextStyle(doc, headSize, "bold");
+    for (const index of sized) {
+      need.set(index, Math.max(need.get(index) ?? 0, longestWordWidth(doc, head[index]) + padding));
+    }
+    return { need, whole };
   };
-  for (const index of sized) {
-    if (styles[index]?.halign !== "center") {
-      grow(index, Math.max(0, ...column(index).map(longestWord)) + padding);
+  const candidates = summaryCandidates();
+  let chosen = candidates[candidates.length - 1];
+  let sizes = needFor(chosen.head, chosen.body, chosen.side);
+  for (const candidate of candidates) {
+    const attempt = needFor(candidate.head, candidate.body, candidate.side);
+    if (total(attempt.need) <= room) {
+      chosen = candidate;
+      sizes = attempt;
+      break;
     }
   }
-  const needs = sized
-    .map((index) => ({ index, wanted: longestWord(head[index]) + padding }))
-    .map((entry) => ({ ...entry, need: entry.wanted - (smallest.get(entry.index) ?? 0) }))
-    .filter(({ need }) => need > 0)
-    .sort((a, b) => a.need - b.need);
-  for (const { index, wanted, need } of needs) {
-    if (need <= room) grow(index, wanted);
+  const widths = new Map(sizes.need);
+  let left = room - total(widths);
+  if (left < 0) {
+    // Too narrow even so: every column gives way in proportion to what it asked for.
+    const scale = room / total(sizes.need);
+    for (const [index, width] of sizes.need) widths.set(index, width * scale);
+    left = 0;
   }
+  const description = sized.find((index) => styles[index]?.halign !== "center");
+  if (description !== undefined) {
+    const current = widths.get(description) ?? 0;
+    const extra = Math.min(left, Math.max(0, (sizes.whole.get(description) ?? 0) - current));
+    widths.set(description, current + extra);
+    left -= extra;
+  }
+  for (const index of sized) widths.set(index, (widths.get(index) ?? 0) + left / sized.length);
   const result: Record<number, Partial<Styles>> = {};
   for (const [key, style] of Object.entries(styles)) {
     const index = Number(key);
-    result[index] = smallest.has(index)
-      ? { ...style, minCellWidth: smallest.get(index) }
-      : { ...style };
+    result[index] = { ...style, cellWidth: widths.get(index) ?? style.cellWidth };
   }
-  return result;
+  return { headSize: chosen.head, bodySize: chosen.body, sidePadding: chosen.side, styles: result };
 }
 
 /** The chain label and a rule at the top of a chain's first page; returns 36. */
 export function drawChainPageHeading(doc: jsPDF, label: string): number {
   setTextStyle(doc, fontSizes.section, "bold");
   // One line: a label wider than the content is shortened rather than run off the page.
-  const [line] = doc.splitTextToSize(label, contentWidth) as string[];
-  doc.text(line === label ? label : `${line.slice(0, -1)}\u2026`, marginX, 22);
+  doc.text(shortenToWidth(doc, label, contentWidth), marginX, 22);
   drawRule(doc, 26);
   return 36;
 }

@@ -125,19 +125,25 @@ export function canCompress(): boolean {
 }
 
 /**
- * Decodes the SVG text and paints it on a white canvas of `scale` pixels per unit, fewer where
- * the drawing, fitted into `box`, would print finer than 600 pixels per inch.
+ * Decodes the SVG text and paints it on a white canvas of `scale` pixels per unit; given the
+ * box it will be printed in, fewer where the drawing would print finer than 600 pixels per inch.
  */
 export async function rasterizeSvg(
   svg: string,
-  box: Pick<ImageBox, "maxWidthMm" | "maxHeightMm">,
   scale = rasterScale,
+  box?: Pick<ImageBox, "maxWidthMm" | "maxHeightMm">,
 ): Promise<RasterImage> {
   const text = svg.includes("xmlns=") ? svg : svg.replace(/<svg\b/i, `<svg ${svgNamespace}`);
   const image = await decodeSvg(text);
   const { width, height } = svgSize(text);
-  const printed = fitImageBox({ widthPx: width, heightPx: height }, box);
-  const pixelsPerUnit = rasterScaleFor(width, printed.widthMm, scale);
+  const pixelsPerUnit =
+    box === undefined
+      ? scale
+      : rasterScaleFor(
+          width,
+          fitImageBox({ widthPx: width, heightPx: height }, box).widthMm,
+          scale,
+        );
   const canvas = document.createElement("canvas");
   canvas.width = Math.max(1, Math.round(width * pixelsPerUnit));
   canvas.height = Math.max(1, Math.round(height * pixelsPerUnit));
@@ -197,5 +203,5 @@ export async function placeImage(
   scale: number,
   box: ImageBox,
 ): Promise<number> {
-  return placeRasterImage(doc, await rasterizeSvg(svg, box, scale), y, box);
+  return placeRasterImage(doc, await rasterizeSvg(svg, scale, box), y, box);
 }

@@ -81,3 +81,86 @@ export function longChainProject(count: number): Project {
   }));
   return { ...threeChainProject(), chains: [{ ...okChain(), chainRows: rows }] };
 }
+
+/** The seed rows with their fit row in one alignment and order. */
+function fitRows(prefix: string, align: "center" | "left" | "right", shaftFirst: boolean) {
+  return fixedRows(prefix, "en-US").map((row) =>
+    row.itemType === "shaft-hole"
+      ? { ...row, shaftHoleAlign: align, shaftHoleOrder: shaftFirst ? "shaft-first" : "hole-first" }
+      : row,
+  ) as ChainRow[];
+}
+
+/**
+ * The chains of the layout matrix, each one a case that has gone wrong on paper before: gasket
+ * mode, fits in every alignment and order, a failing chain, an empty one, very long texts and
+ * extreme numbers.
+ */
+export function layoutMatrixProject(locale = "en-US"): Project {
+  const chinese = locale === "zh-CN";
+  const longText = chinese
+    ? "左侧轴承座到端盖法兰的装配间隙，按装配顺序逐项测量并记录所有尺寸与公差"
+    : "Bearing seat to cover flange gap (left side), measured in assembly order with every shim";
+  const base = okChain(locale);
+  const gasket: Chain = normalizeChain({
+    ...base,
+    id: "chain-gasket",
+    header: {
+      ...base.header,
+      interfaceId: "G1",
+      calculatedInterface: chinese ? "密封垫压缩" : "Gasket seal",
+    },
+    specification: {
+      ...defaultSpecification,
+      objectiveType: "gasket-compression",
+      gasketNominalGap: 2,
+      gasketTolerance: 0.1,
+      gasketMinCompressionPct: 15,
+      gasketMaxCompressionPct: 35,
+      lowerLimit: 0.3,
+      upperLimit: 0.7,
+    },
+  });
+  const fits = (["center", "left", "right"] as const).flatMap((align, index) =>
+    [false, true].map((shaftFirst) =>
+      normalizeChain({
+        ...base,
+        id: `chain-fit-${align}-${shaftFirst ? "shaft" : "hole"}`,
+        header: { ...base.header, interfaceId: `F${index * 2 + (shaftFirst ? 2 : 1)}` },
+        chainRows: fitRows(`fit-${align}-${shaftFirst}`, align, shaftFirst),
+      }),
+    ),
+  );
+  const long: Chain = normalizeChain({
+    ...base,
+    id: "chain-long-texts",
+    header: {
+      ...base.header,
+      interfaceId: "GH-200-REV-C-LEFT",
+      calculatedInterface: longText,
+      documentCode: "DRW-GH-200-0042-REV-C",
+      responsibleDesigners: chinese ? "李伟、王芳、张强" : "Li Wei, Anna Schmidt-Hoffmann",
+      notes: `${longText} ${longText}`,
+    },
+    chainRows: fixedRows("long-texts", locale).map((row) => ({
+      ...row,
+      partCode: "PART-GH200-HOUSING",
+      description: longText,
+    })),
+  });
+  const extreme: Chain = normalizeChain({
+    ...base,
+    id: "chain-extreme",
+    header: { ...base.header, interfaceId: "X9" },
+    specification: { ...defaultSpecification, lowerLimit: -99999.9999, upperLimit: 99999.9999 },
+    chainRows: fixedRows("extreme", locale).map((row, index) =>
+      row.itemType === "shaft-hole"
+        ? { ...row, holeNominal: 12345.6789, shaftNominal: 12345.6, holeTolerance: 1234.5678 }
+        : { ...row, nominalDim: index === 0 ? 12345.6789 : -98765.4321, dimTolerance: 1234.5678 },
+    ),
+  });
+  return {
+    ...threeChainProject(locale, "Gearbox housing GH-200 rev C"),
+    chains: [gasket, ...fits, nokChain(locale), naChain(), long, extreme],
+  };
+}

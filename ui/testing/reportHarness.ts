@@ -6,15 +6,24 @@
  */
 import { computeAnalysis } from "../core/engine";
 import { chainLabel, workingCopyOf, type Chain, type Project } from "../core/records";
-import { buildChainReport, type ChainReportInput } from "../reports/chainReport";
+import {
+  buildChainReport,
+  chainInputHead,
+  chainInputRows,
+  type ChainReportInput,
+} from "../reports/chainReport";
 import { documentBytes } from "../reports/pageModel";
 import { buildProjectReport, type ProjectReportInput } from "../reports/projectReport";
 import { loadReportFont, toBase64 } from "../reports/reportFont";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
-import type { ReportLocale } from "../workspace/format";
-import { projectSummaryRows } from "../workspace/projectSummary";
-import { longChainProject, threeChainProject } from "./reportFixtures";
+import { chainInfoPairs, specificationPairs, type ReportLocale } from "../workspace/format";
+import {
+  projectSummaryBody,
+  projectSummaryHead,
+  projectSummaryRows,
+} from "../workspace/projectSummary";
+import { layoutMatrixProject, longChainProject, threeChainProject } from "./reportFixtures";
 
 /** Fixed drawings, used in place of each chain's own chart and diagram when given. */
 export interface Drawings {
@@ -119,6 +128,47 @@ const harness = {
   longChainReport: (rows: number, drawings?: Drawings) => {
     const project = longChainProject(rows);
     return bytesOf(buildChainReport(chainInput(project, project.chains[0], "en-US", drawings)));
+  },
+  /** The project report of the layout matrix's chains. */
+  matrixProjectReport: (locale: ReportLocale) =>
+    bytesOf(buildProjectReport(projectInput(layoutMatrixProject(locale), locale))),
+  /** The chain report of the layout matrix's chain `id`. */
+  matrixChainReport: (locale: ReportLocale, id: string) => {
+    const project = layoutMatrixProject(locale);
+    const chain = project.chains.find((each) => each.id === id);
+    if (chain === undefined) throw new Error(`no chain ${id}`);
+    return bytesOf(buildChainReport(chainInput(project, chain, locale)));
+  },
+  /**
+   * The words that the layout matrix's reports must print whole: each figure and each word of
+   * the summary, the grids and the input tables (Chinese text, which may break between any two
+   * characters, left out).
+   */
+  matrixWords: (locale: ReportLocale) => {
+    const project = layoutMatrixProject(locale);
+    const texts: string[] = [
+      ...projectSummaryHead(locale),
+      ...projectSummaryBody(projectSummaryRows(project, locale), locale).flat(),
+    ];
+    for (const chain of project.chains) {
+      const copy = workingCopyOf(chain);
+      texts.push(
+        ...specificationPairs(copy.specification, locale).flat(),
+        ...chainInfoPairs(copy.header, locale).flat(),
+        ...chainInputHead(locale),
+        ...chainInputRows(copy.chainRows, locale)
+          .flatMap((row) => (Array.isArray(row) ? row : []))
+          .map((cell) =>
+            typeof cell === "object" && cell !== null && "content" in cell
+              ? String(cell.content)
+              : String(cell),
+          ),
+      );
+    }
+    const words = texts.flatMap((text) => text.split(/\s+/));
+    return [
+      ...new Set(words.filter((word) => word !== "" && !/[\u2e80-\u9fff\uff00-\uffef]/.test(word))),
+    ];
   },
   /** Milliseconds of the first font load of this page (fetch and Base64). */
   async timeFontLoad() {

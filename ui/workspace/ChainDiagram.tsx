@@ -29,6 +29,7 @@ import {
   type SegmentExtent,
 } from "../core/diagramLayout";
 import type { ChainRow, Specification } from "../core/records";
+import { estimatedLabelWidth, spreadLabels } from "../core/chartGeometry";
 import { translate } from "../core/texts";
 import { formatAxisNumber, formatPlusMinus } from "./format";
 
@@ -72,6 +73,27 @@ function VerticalLine(props: {
   );
 }
 
+/** Keeps the diagram's texts off the dashed lines and rules drawn through them. */
+const textHalo = { stroke: "#ffffff", strokeWidth: 3, paintOrder: "stroke" } as const;
+/** How close a text may come to the drawing's side edges. */
+const textEdge = 2;
+
+/**
+ * Where a fit's label stands: after the glyph, or before it (anchored at its end) when it would
+ * run past the drawing's right edge there; kept inside the drawing in any case.
+ */
+function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
+  const labelWidth = estimatedLabelWidth(label, 7);
+  const after = Math.max(x1, x2) + fitLabelGap;
+  if (after + labelWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
+  const before = Math.min(x1, x2) - fitLabelGap;
+  if (before - labelWidth >= textEdge) return { x: before, textAnchor: "end" as const };
+  return {
+    x: Math.min(Math.max(after, textEdge), width - textEdge - labelWidth),
+    textAnchor: "start" as const,
+  };
+}
+
 function DimensionLine(props: {
   x1: number;
   x2: number;
@@ -80,9 +102,20 @@ function DimensionLine(props: {
   positive?: boolean;
   label?: string;
   subLabel?: string;
+  /** The drawing's width: the label stays inside it. */
+  width?: number;
 }) {
   const line = dimensionLine(props.x1, props.x2, props.y, props.mode, props.positive);
   const { y } = line;
+  const labelText = `${props.label ?? ""}${props.subLabel === undefined ? "" : ` ${props.subLabel}`}`;
+  const labelX =
+    props.width === undefined
+      ? line.labelX
+      : spreadLabels(
+          [{ x: line.labelX, width: estimatedLabelWidth(labelText, 8) }],
+          textEdge,
+          props.width - textEdge,
+        )[0];
   return (
     <g>
       {[line.from, line.to].map((x, index) => (
@@ -101,12 +134,13 @@ function DimensionLine(props: {
       ))}
       {props.label !== undefined && (
         <text
-          x={line.labelX}
+          x={labelX}
           y={line.labelY}
           textAnchor="middle"
           dominantBaseline="auto"
           fill={colors.fg}
           fontSize={8}
+          {...textHalo}
         >
           <tspan fontWeight={500}>{props.label}</tspan>
           {props.subLabel !== undefined && (
@@ -224,9 +258,8 @@ function FitSegment({
         strokeWidth={1.25}
       />
       <text
-        x={Math.max(x1, x2) + fitLabelGap}
+        {...fitLabelPlace(segmentText(segment), x1, x2, metrics.width)}
         y={cy}
-        textAnchor="start"
         dominantBaseline="middle"
         fill={colors.fg}
         fontSize={7}
@@ -336,6 +369,23 @@ const DiagramBody = memo(
     const lower = layout.specLower;
     const upper = layout.specUpper;
     const text = (key: string) => translate(locale, key);
+    // The limit labels stay inside the drawing and apart from each other.
+    const limitLabels = (
+      [
+        [lower, "chain.diagramLowerLimit"],
+        [upper, "chain.diagramUpperLimit"],
+      ] as const
+    ).map(([limit, key]) =>
+      limit === "NA"
+        ? { x: -1e6, width: 0 }
+        : {
+            x: scale(limit),
+            width: estimatedLabelWidth(`${text(key)} ${formatAxisNumber(limit)}`, 8),
+          },
+    );
+    const drawnLimits = limitLabels.filter(({ width }) => width > 0);
+    const spread = spreadLabels(drawnLimits, textEdge, width - textEdge);
+    const limitLabelX = limitLabels.map(({ width }) => (width > 0 ? (spread.shift() ?? 0) : 0));
 
     return (
       <>
@@ -436,6 +486,7 @@ const DiagramBody = memo(
           mode="both"
           label={`\u03a3 = ${formatAxisNumber(layout.nominalTotalSigned)}`}
           subLabel={text("chain.diagramAccumulatedSum")}
+          width={width}
         />
         {(lower !== "NA" || upper !== "NA") && (
           <g>
@@ -450,10 +501,10 @@ const DiagramBody = memo(
             />
             {(
               [
-                [lower, "chain.diagramLowerLimit"],
-                [upper, "chain.diagramUpperLimit"],
+                [lower, "chain.diagramLowerLimit", limitLabelX[0]],
+                [upper, "chain.diagramUpperLimit", limitLabelX[1]],
               ] as const
-            ).map(([limit, key]) =>
+            ).map(([limit, key, labelX]) =>
               limit === "NA" ? null : (
                 <g key={key}>
                   <VerticalLine
@@ -464,7 +515,7 @@ const DiagramBody = memo(
                     width={1.5}
                   />
                   <text
-                    x={scale(limit)}
+                    x={labelX}
                     y={specY + 12}
                     textAnchor="middle"
                     fill={colors.spec}

@@ -13,6 +13,7 @@ import {
   computeChartGeometry,
   limitTickLength,
   markerTopY,
+  chartLabelPositions,
   placeMarkers,
   type ChartAnalysis,
 } from "../core/chartGeometry";
@@ -70,9 +71,27 @@ function DistributionChartView({
 
   const markers = geometry.capabilityMarkers;
   const place = markers === null ? null : placeMarkers(markers);
+  const lowerText = geometry.lower === null ? undefined : `LSL ${formatAxisNumber(geometry.lower)}`;
+  const upperText = geometry.upper === null ? undefined : `USL ${formatAxisNumber(geometry.upper)}`;
+  const meanText = `μ ${formatAxisNumber(geometry.mean)}`;
+  const targetText =
+    markers === null
+      ? undefined
+      : translate(locale, "chart.targetCpk", { value: markers.targetCpk.toFixed(2) });
+  const cpkText =
+    markers === null
+      ? undefined
+      : translate(locale, "chart.cpk", { value: markers.cpk.toFixed(2) });
+  const at = chartLabelPositions(geometry, place, {
+    lower: lowerText,
+    upper: upperText,
+    mean: meanText,
+    target: targetText,
+    cpk: cpkText,
+  });
   const limitMarks = [
-    [geometry.lowerX, geometry.lower, "LSL "],
-    [geometry.upperX, geometry.upper, "USL "],
+    [geometry.lowerX, lowerText, at.lower, "LSL"],
+    [geometry.upperX, upperText, at.upper, "USL"],
   ] as const;
   return (
     <div data-slot="distribution-chart" className={className}>
@@ -94,8 +113,8 @@ function DistributionChartView({
         {geometry.rightArea !== null && <path d={geometry.rightArea} fill={colors.outOfSpec} />}
         {geometry.centerArea !== null && <path d={geometry.centerArea} fill={colors.inSpec} />}
         <path d={geometry.area} fill="none" className="stroke-foreground/70" strokeWidth={1.2} />
-        {limitMarks.map(([x, value, name]) =>
-          x === null || value === null ? null : (
+        {limitMarks.map(([x, text, labelX, name]) =>
+          x === null || text === undefined ? null : (
             <g key={name}>
               <line
                 x1={x}
@@ -106,13 +125,13 @@ function DistributionChartView({
                 strokeWidth={colors.specLimitStrokeWidth}
               />
               <text
-                x={x}
+                x={labelX}
                 y={chartLabelY.limit}
                 textAnchor="middle"
                 fill={colors.specLimitStroke}
                 fontSize={8}
               >
-                {name + formatAxisNumber(value)}
+                {text}
               </text>
             </g>
           ),
@@ -128,22 +147,22 @@ function DistributionChartView({
               ),
             )}
             <text
-              x={place.targetLabelX}
+              x={at.target}
               y={chartLabelY.capability}
               textAnchor="middle"
               fontSize={7}
               fill={colors.targetCpkStroke}
             >
-              {translate(locale, "chart.targetCpk", { value: markers.targetCpk.toFixed(2) })}
+              {targetText}
             </text>
             <text
-              x={place.cpkLabelX}
+              x={at.cpk}
               y={chartLabelY.capability}
               textAnchor="middle"
               fontSize={7}
               fill={colors.processSpreadStroke}
             >
-              {translate(locale, "chart.cpk", { value: markers.cpk.toFixed(2) })}
+              {cpkText}
             </text>
           </g>
         )}
@@ -156,13 +175,13 @@ function DistributionChartView({
           strokeWidth={1}
         />
         <text
-          x={geometry.meanX}
+          x={at.mean}
           y={chartLabelY.mean}
           textAnchor="middle"
           fontSize={8}
           className="fill-chart-2"
         >
-          {`μ ${formatAxisNumber(geometry.mean)}`}
+          {meanText}
         </text>
       </svg>
     </div>

@@ -4,6 +4,7 @@
  */
 import {
   chartBaseY,
+  chartLabelPositions,
   chartColors as colors,
   chartHeight,
   chartLabelY,
@@ -78,42 +79,44 @@ export function renderDistributionChartSvg(
   parts.push(
     element("path", { d: geometry.area, fill: "none", stroke: "#525252", "stroke-width": 1.2 }),
   );
+  const markers = geometry.capabilityMarkers;
+  const place = markers === null ? null : placeMarkers(markers);
+  const lowerText = geometry.lower === null ? undefined : `LSL ${formatAxisNumber(geometry.lower)}`;
+  const upperText = geometry.upper === null ? undefined : `USL ${formatAxisNumber(geometry.upper)}`;
+  const meanText = `μ ${formatAxisNumber(geometry.mean)}`;
+  const targetText =
+    markers === null
+      ? undefined
+      : `${english ? "Target Cpk " : "目标 Cpk "}${markers.targetCpk.toFixed(2)}`;
+  const cpkText = markers === null ? undefined : `Cpk ${markers.cpk.toFixed(2)}`;
+  const at = chartLabelPositions(geometry, place, {
+    lower: lowerText,
+    upper: upperText,
+    mean: meanText,
+    target: targetText,
+    cpk: cpkText,
+  });
   const limitMarks = [
-    [geometry.lowerX, geometry.lower, "LSL "],
-    [geometry.upperX, geometry.upper, "USL "],
+    [geometry.lowerX, lowerText, at.lower],
+    [geometry.upperX, upperText, at.upper],
   ] as const;
-  for (const [x, value, name] of limitMarks) {
-    if (x === null || value === null) continue;
+  for (const [x, name, labelX] of limitMarks) {
+    if (x === null || name === undefined) continue;
     const tick = line(x, chartBaseY - limitTickLength, x, chartBaseY, {
       stroke: colors.specLimitStroke,
       "stroke-width": colors.specLimitStrokeWidth,
     });
-    const text = label(
-      x,
-      chartLabelY.limit,
-      8,
-      colors.specLimitStroke,
-      name + formatAxisNumber(value),
-    );
+    const text = label(labelX, chartLabelY.limit, 8, colors.specLimitStroke, name);
     parts.push(element("g", {}, tick + text));
   }
-  const markers = geometry.capabilityMarkers;
-  if (markers !== null) {
-    const place = placeMarkers(markers);
+  if (markers !== null && place !== null) {
     for (const x of [markers.minus3SigmaX, markers.plus3SigmaX])
       parts.push(line(x, markerTopY, x, chartBaseY, spreadStroke));
     for (const x of [place.targetLowerLineX, place.targetUpperLineX])
       if (x !== null) parts.push(line(x, markerTopY, x, chartBaseY, targetStroke));
-    const target = `${english ? "Target Cpk " : "目标 Cpk "}${markers.targetCpk.toFixed(2)}`;
     parts.push(
-      label(place.targetLabelX, chartLabelY.capability, 7, colors.targetCpkStroke, target),
-      label(
-        place.cpkLabelX,
-        chartLabelY.capability,
-        7,
-        colors.processSpreadStroke,
-        `Cpk ${markers.cpk.toFixed(2)}`,
-      ),
+      label(at.target, chartLabelY.capability, 7, colors.targetCpkStroke, targetText ?? ""),
+      label(at.cpk, chartLabelY.capability, 7, colors.processSpreadStroke, cpkText ?? ""),
     );
   }
   parts.push(
@@ -121,13 +124,7 @@ export function renderDistributionChartSvg(
       stroke: colors.meanStroke,
       "stroke-width": 1,
     }),
-    label(
-      geometry.meanX,
-      chartLabelY.mean,
-      8,
-      colors.meanStroke,
-      `μ ${formatAxisNumber(geometry.mean)}`,
-    ),
+    label(at.mean, chartLabelY.mean, 8, colors.meanStroke, meanText),
   );
   return element(
     "svg",
