@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app_context.hpp"
 #include "framework/app_builder.hpp"
+#include "framework/app_context.hpp"
 #include "framework/application.hpp"
 #include "framework/fatal.hpp"
 #include "http/http_get_json.hpp"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "framework/ascii.hpp"
-#include "framework/uri_text.hpp"
+#include "text/ascii.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "framework/ascii.hpp"
 #include "framework/call_key.hpp"
-#include "framework/uri_text.hpp"
 #include "permissions/permission_set.hpp"
+#include "text/ascii.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 

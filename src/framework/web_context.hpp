@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app_context.hpp"
+#include "framework/app_context.hpp"
 #include "framework/uri_scheme.hpp"
 
 namespace kestrane {

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <new>
 
-#include "framework/ascii.hpp"
 #include "framework/threads.hpp"
 #include "http/ca_bundle.hpp"
 #include "http/network_loop.hpp"
 #include "http/proxy_settings.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrane {
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "framework/ascii.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrane {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "framework/glob.hpp"
+#include "text/glob.hpp"
 
 namespace kestrane {
 namespace {

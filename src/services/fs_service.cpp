@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "framework/threads.hpp"
-#include "framework/uri_text.hpp"
 #include "services/file_access.hpp"
 #include "services/temporary_file.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "framework/glob.hpp"
 #include "framework/threads.hpp"
+#include "text/glob.hpp"
 
 namespace kestrane {
 namespace {

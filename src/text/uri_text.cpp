@@ -1,4 +1,4 @@
-#include "framework/uri_text.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 

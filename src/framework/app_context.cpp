@@ -1,4 +1,4 @@
-#include "app_context.hpp"
+#include "framework/app_context.hpp"
 
 #include <charconv>
 #include <stdexcept>
