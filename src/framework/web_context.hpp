@@ -2,7 +2,6 @@
 // the URI schemes it serves.
 #pragma once
 
-#include <string>
 #include <utility>
 #include <vector>
 

@@ -6,10 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
