@@ -6,7 +6,7 @@ find_package(nlohmann_json REQUIRED)
 target_link_libraries(kestrane_host PUBLIC PkgConfig::KESTRANE_WEBKIT nlohmann_json::nlohmann_json)
 
 set(KESTRANE_AUTHORS "kestrane" CACHE STRING "Author credit in the package information")
-set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/app_context.cpp" APPEND PROPERTY
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/src/framework/app_context.cpp" APPEND PROPERTY
   COMPILE_DEFINITIONS "KESTRANE_AUTHORS=\"${KESTRANE_AUTHORS}\"")
 
 # The configuration record (NUL-terminated) and the 32 x 32 RGBA window icon, linked in as they

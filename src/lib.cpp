@@ -8,9 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "app_context.hpp"
 #include "framework/app_builder.hpp"
+#include "framework/app_context.hpp"
 #include "framework/application.hpp"
 #include "framework/fatal.hpp"
 #include "http/http_get_json.hpp"
@@ -79,11 +80,12 @@ struct SharedFsScope {
     std::shared_ptr<FsScope> scope;
 };
 
-}  // namespace
-
+// True only for the exact name of the host's own command, "http_get_json".
 bool is_host_command(std::string_view name) {
     return name.size() == kHostCommand.size() && name == kHostCommand;
 }
+
+}  // namespace
 
 bool handle_invoke(PageCall& call, Reply& reply) {
     if (!is_host_command(call.command)) {

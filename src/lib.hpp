@@ -1,8 +1,6 @@
 // The host's start function and its command dispatcher.
 #pragma once
 
-#include <string_view>
-
 #include "framework/page_call.hpp"
 
 namespace kestrane {
@@ -10,9 +8,6 @@ namespace kestrane {
 // Assembles and runs the application; never returns: the process ends with the event loop
 // (status 0 once the window is closed) or with a start-up failure (status 101).
 [[noreturn]] void run_app();
-
-// True only for the exact name of the host's own command, "http_get_json".
-bool is_host_command(std::string_view name);
 
 // The command dispatcher for page calls without the "plugin:" prefix. Answers false, leaving
 // the call and the reply alone, for an unknown name; otherwise hands the call to the network

@@ -1,7 +1,5 @@
 #include "framework/app_builder.hpp"
 
-#include <algorithm>
-
 #include "framework/call_key.hpp"
 
 namespace kestrane {

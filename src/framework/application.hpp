@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "app_context.hpp"
 #include "framework/app_builder.hpp"
+#include "framework/app_context.hpp"
 
 namespace kestrane {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "framework/ascii.hpp"
-#include "framework/uri_text.hpp"
+#include "text/ascii.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 
@@ -122,6 +122,9 @@ std::optional<ServedAsset> serve_asset(const AssetLookup& lookup, std::string_vi
     return std::nullopt;
 }
 
+namespace {
+
+// The MIME type that the bytes' signature names, if any.
 std::optional<std::string> sniff_mime_type(std::span<const std::uint8_t> b) {
     struct Signature {
         std::size_t offset;
@@ -164,6 +167,7 @@ std::optional<std::string> sniff_mime_type(std::span<const std::uint8_t> b) {
     return sniff_markup(b);
 }
 
+// The MIME type for an extension ("js", "css" …), "text/html" for one the table does not know.
 std::string mime_type_for_extension(std::string_view extension) {
     static const std::pair<std::string_view, std::string_view> kTypes[] = {
         {"avif", "image/avif"},
@@ -209,6 +213,8 @@ std::string mime_type_for_extension(std::string_view extension) {
     }
     return "text/html";
 }
+
+}  // namespace
 
 std::string mime_type_for(std::string_view path, std::span<const std::uint8_t> bytes) {
     const std::string lowered = ascii_lower(path);

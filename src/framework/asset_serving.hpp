@@ -29,12 +29,6 @@ std::optional<ServedAsset> serve_asset(const AssetLookup& lookup, std::string_vi
 // The MIME type for a requested path and the bytes answered for it.
 std::string mime_type_for(std::string_view path, std::span<const std::uint8_t> bytes);
 
-// The MIME type that the bytes' signature names, if any.
-std::optional<std::string> sniff_mime_type(std::span<const std::uint8_t> bytes);
-
-// The MIME type for an extension ("js", "css" …), "text/html" for one the table does not know.
-std::string mime_type_for_extension(std::string_view extension);
-
 // The Content-Type header text: textual types carry ";charset=utf-8".
 std::string content_type_header(std::string_view mime);
 

@@ -7,6 +7,13 @@
 
 namespace kestrane {
 
+namespace {
+
+// Decodes a whole brotli stream; nothing when it is not a valid, complete stream.
+std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream);
+
+}  // namespace
+
 const AssetEntry* AssetTable::find(std::string_view key) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                                [](const AssetEntry& e, std::string_view k) { return e.key < k; });
@@ -42,6 +49,8 @@ std::vector<std::string> AssetTable::script_hashes(std::string_view page_key) co
     return out;
 }
 
+namespace {
+
 std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
@@ -74,5 +83,7 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
         }
     }
 }
+
+}  // namespace
 
 }  // namespace kestrane

@@ -52,9 +52,6 @@ class AssetTable {
     std::map<std::string, std::vector<std::string>> page_script_hashes_;  // empty
 };
 
-// Decodes a whole brotli stream; nothing when it is not a valid, complete stream.
-std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream);
-
 // The table generated from the page build and linked into this executable.
 AssetTable embedded_asset_table();
 

@@ -2,14 +2,17 @@
 
 #include <charconv>
 
-#include "framework/ascii.hpp"
 #include "framework/call_key.hpp"
-#include "framework/uri_text.hpp"
 #include "permissions/permission_set.hpp"
+#include "text/ascii.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 
 namespace {
+
+constexpr std::string_view kIpcPrefix = "ipc://localhost/";
+constexpr std::string_view kCallKeyHeader = "kestrane-call-key";
 
 std::map<std::string, std::string> lower_case_names(const std::map<std::string, std::string>& in) {
     std::map<std::string, std::string> out;
@@ -29,11 +32,12 @@ std::string not_found(std::string_view name) {
     return "Command " + std::string(name) + " not found";
 }
 
-}  // namespace
-
+// True for the host's own origin, "kestrane://localhost".
 bool is_local_origin(std::string_view origin) {
     return origin == kLocalOrigin;
 }
+
+}  // namespace
 
 bool is_local_document(std::string_view uri) {
     if (!uri.starts_with(kLocalOrigin))
@@ -72,6 +76,16 @@ std::optional<IpcAnswer> preflight_answer(const IpcRequest& request) {
     return answer;
 }
 
+namespace {
+
+// The 413 refusal of a body over kMaxCallBody.
+IpcAnswer body_too_large_answer() {
+    return refusal_answer(413, "refused: the call's body is larger than 64 MiB");
+}
+
+// The refusal for a request decided from its method, headers and calling document alone, so
+// before any of its body is read: wrong method, no or wrong call key, a caller outside the
+// local origin, a Content-Length over kMaxCallBody. Nothing when the request may be read.
 std::optional<IpcAnswer> header_refusal(const IpcRequest& request, std::string_view call_key) {
     if (request.method != "POST") {
         return refusal_answer(405, "refused: page calls must use POST");
@@ -103,10 +117,7 @@ std::optional<IpcAnswer> header_refusal(const IpcRequest& request, std::string_v
     return std::nullopt;
 }
 
-IpcAnswer body_too_large_answer() {
-    return refusal_answer(413, "refused: the call's body is larger than 64 MiB");
-}
-
+// The body read through `read`, or nothing as soon as it holds more than `limit` bytes.
 std::optional<std::vector<std::uint8_t>> read_call_body(const BodyReader& read, std::size_t limit) {
     std::vector<std::uint8_t> body;
     std::uint8_t buffer[64 * 1024];
@@ -120,6 +131,8 @@ std::optional<std::vector<std::uint8_t>> read_call_body(const BodyReader& read, 
     }
     return body;
 }
+
+}  // namespace
 
 std::variant<PageCall, IpcAnswer> receive_ipc_request(IpcRequest request, const BodyReader& read,
                                                       std::string_view call_key,

@@ -25,8 +25,6 @@ namespace kestrane {
 struct PermissionSet;
 
 inline constexpr std::string_view kLocalOrigin = "kestrane://localhost";
-inline constexpr std::string_view kIpcPrefix = "ipc://localhost/";
-inline constexpr std::string_view kCallKeyHeader = "kestrane-call-key";
 
 struct IpcRequest {
     std::string method;
@@ -43,9 +41,6 @@ struct IpcAnswer {
     std::vector<std::pair<std::string, std::string>> headers;  // CORS headers and the like
 };
 
-// True for the host's own origin, "kestrane://localhost".
-bool is_local_origin(std::string_view origin);
-
 // True for a document served from the host's own origin.
 bool is_local_document(std::string_view uri);
 
@@ -56,20 +51,8 @@ std::optional<IpcAnswer> preflight_answer(const IpcRequest& request);
 // images, project files) are a few MiB, and a body is held in memory while it is handled.
 inline constexpr std::size_t kMaxCallBody = std::size_t{64} << 20;
 
-// The refusal for a request decided from its method, headers and calling document alone, so
-// before any of its body is read: wrong method, no or wrong call key, a caller outside the
-// local origin, a Content-Length over kMaxCallBody. Nothing when the request may be read.
-std::optional<IpcAnswer> header_refusal(const IpcRequest& request, std::string_view call_key);
-
-// The 413 refusal of a body over kMaxCallBody.
-IpcAnswer body_too_large_answer();
-
 // Fills `buffer` with up to `size` bytes of the body; 0 at its end, negative when it broke.
 using BodyReader = std::function<std::ptrdiff_t(std::uint8_t* buffer, std::size_t size)>;
-
-// The body read through `read`, or nothing as soon as it holds more than `limit` bytes.
-std::optional<std::vector<std::uint8_t>> read_call_body(const BodyReader& read,
-                                                        std::size_t limit = kMaxCallBody);
 
 // A request whose body is still to be read: the header checks first, then the body (read only
 // when they pass, and refused past `limit`), then parse_ipc_request.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "framework/ascii.hpp"
 #include "framework/ipc_transport.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrane {
 

@@ -2,11 +2,10 @@
 // the URI schemes it serves.
 #pragma once
 
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "app_context.hpp"
+#include "framework/app_context.hpp"
 #include "framework/uri_scheme.hpp"
 
 namespace kestrane {

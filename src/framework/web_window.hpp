@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app_context.hpp"
+#include "framework/app_context.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebContext WebKitWebContext;

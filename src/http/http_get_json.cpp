@@ -1,19 +1,20 @@
 #include "http/http_get_json.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <variant>
 
-#include "framework/ascii.hpp"
 #include "framework/threads.hpp"
 #include "http/ca_bundle.hpp"
+#include "http/error_texts.hpp"
 #include "http/network_loop.hpp"
 #include "http/proxy_settings.hpp"
+#include "http/request_address.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrane {
 
@@ -25,12 +26,20 @@ constexpr int kMaxRedirects = 10;
 constexpr std::size_t kMaxDepth = 128;
 
 const std::string kArgsPrefix = "invalid args `url` for command `http_get_json`: ";
-const std::string kBuilderError = "builder error";
 const std::string kDecodeError = "error decoding response body";
 
-std::string with_url(std::string_view kind, std::string_view url) {
-    return std::string(kind) + " for url (" + std::string(url) + ")";
-}
+// One libcurl easy handle with this command's fixed settings; dropped at the end of the call.
+class HttpClient {
+  public:
+    explicit HttpClient(CURL* handle) : handle_(handle) {}
+    CURL* get() const { return handle_.get(); }
+
+  private:
+    struct Cleanup {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    std::unique_ptr<CURL, Cleanup> handle_;
+};
 
 // serde-style description of a JSON value that is not of the expected type.
 std::string describe_unexpected(const nlohmann::json& value) {
@@ -69,104 +78,6 @@ std::variant<std::string, CallError> read_url_argument(const PageCall& call) {
                          ", expected a string"};
     }
     return url.get<std::string>();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Addresses
-
-struct UrlHandle {
-    UrlHandle() : handle(curl_url()) {}
-    ~UrlHandle() { curl_url_cleanup(handle); }
-    UrlHandle(const UrlHandle&) = delete;
-    UrlHandle& operator=(const UrlHandle&) = delete;
-
-    std::string get(CURLUPart part) const {
-        char* text = nullptr;
-        if (curl_url_get(handle, part, &text, 0) != CURLUE_OK || !text)
-            return {};
-        std::string out = text;
-        curl_free(text);
-        return out;
-    }
-
-    CURLU* handle;
-};
-
-struct Target {
-    std::string url;  // normalised, as requested and as shown in error texts
-    std::string scheme;
-    std::string host;
-};
-
-// Whether a parsed URL can be requested.
-enum class AddressFault { none, unparsable, not_requestable };
-
-AddressFault read_target(const UrlHandle& url, Target& target) {
-    target.url = url.get(CURLUPART_URL);
-    target.scheme = ascii_lower(url.get(CURLUPART_SCHEME));
-    target.host = url.get(CURLUPART_HOST);
-    if (target.url.empty())
-        return AddressFault::unparsable;
-    if ((target.scheme != "http" && target.scheme != "https") || target.host.empty()) {
-        return AddressFault::not_requestable;
-    }
-    return AddressFault::none;
-}
-
-bool is_c0_or_space(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-std::variant<Target, std::string> parse_address(std::string_view text) {
-    // Leading and trailing control characters and blanks are not part of an address.
-    while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
-
-    UrlHandle url;
-    if (!url.handle)
-        return kBuilderError;
-    const std::string copy(text);
-    if (curl_url_set(url.handle, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-        CURLUE_OK) {
-        // "mailto:someone@example.com" is an address, just not one for this client.
-        const auto scheme_end = copy.find(':');
-        if (scheme_end != std::string::npos && scheme_end > 0 &&
-            std::isalpha(static_cast<unsigned char>(copy[0])) &&
-            std::all_of(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(scheme_end),
-                        [](unsigned char c) {
-                            return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-                        })) {
-            const std::string scheme = ascii_lower(copy.substr(0, scheme_end));
-            if (scheme != "http" && scheme != "https")
-                return with_url(kBuilderError, copy);
-        }
-        return kBuilderError;
-    }
-    Target target;
-    switch (read_target(url, target)) {
-        case AddressFault::none:
-            return target;
-        case AddressFault::not_requestable:
-            return with_url(kBuilderError, target.url);
-        default:
-            return kBuilderError;
-    }
-}
-
-// The target of a redirect: `location` resolved against the address that answered it.
-std::optional<Target> resolve_redirect(const Target& from, const std::string& location) {
-    UrlHandle url;
-    if (!url.handle ||
-        curl_url_set(url.handle, CURLUPART_URL, from.url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-            CURLUE_OK ||
-        curl_url_set(url.handle, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-            CURLUE_OK) {
-        return std::nullopt;
-    }
-    Target target;
-    if (read_target(url, target) != AddressFault::none)
-        return std::nullopt;
-    return target;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,10 +167,12 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 
+// A new client: GET over HTTP/1.1, Accept "*/*" and nothing else, no cookies, no content
+// decoding, http and https only, TLS 1.2 or later against the built-in root certificates, and
+// the total time limit. Redirects are followed by the caller, one request at a time. On failure,
+// the error text for the page.
 std::variant<HttpClient, std::string> build_http_client(std::chrono::milliseconds total_limit) {
     global_init();
     CURL* handle = curl_easy_init();
@@ -301,6 +214,8 @@ std::variant<HttpClient, std::string> build_http_client(std::chrono::millisecond
         return kBuilderError;
     return client;
 }
+
+}  // namespace
 
 std::string map_network_error(const SendFailure& failure) {
     const CURLcode code = failure.code;

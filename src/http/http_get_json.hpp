@@ -7,11 +7,9 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "framework/page_call.hpp"
 
@@ -27,25 +25,6 @@ void http_get_json_async(PageCall call, Reply reply,
 // The same, waiting for the answer (never call it on the network thread).
 CallResult http_get_json(const PageCall& call,
                          std::chrono::milliseconds total_limit = std::chrono::seconds(30));
-
-// One libcurl easy handle with this command's fixed settings; dropped at the end of the call.
-class HttpClient {
-  public:
-    explicit HttpClient(CURL* handle) : handle_(handle) {}
-    CURL* get() const { return handle_.get(); }
-
-  private:
-    struct Cleanup {
-        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    };
-    std::unique_ptr<CURL, Cleanup> handle_;
-};
-
-// A new client: GET over HTTP/1.1, Accept "*/*" and nothing else, no cookies, no content
-// decoding, http and https only, TLS 1.2 or later against the built-in root certificates, and
-// the total time limit. Redirects are followed by the caller, one request at a time. On failure,
-// the error text for the page.
-std::variant<HttpClient, std::string> build_http_client(std::chrono::milliseconds total_limit);
 
 // What libcurl reported for a request that produced no usable response head.
 struct SendFailure {

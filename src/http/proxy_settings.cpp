@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/ascii.hpp"
-#include "framework/glob.hpp"
+#include "text/ascii.hpp"
+#include "text/glob.hpp"
 
 namespace kestrane {
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "framework/glob.hpp"
 #include "permissions/embedded_manifests.hpp"
+#include "text/glob.hpp"
 
 namespace kestrane {
 namespace {

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <utility>
 
-#include "framework/ascii.hpp"
+#include "text/ascii.hpp"
 
 namespace kestrane {
 

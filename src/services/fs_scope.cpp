@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <deque>
 
-#include "framework/glob.hpp"
+#include "text/glob.hpp"
 
 namespace kestrane {
 namespace {
@@ -81,6 +79,11 @@ std::string home_folder() {
     return home ? std::string(home) : std::string();
 }
 
+namespace {
+
+// The absolute form of `path` with "." and ".." folded and every symbolic link of its existing
+// part resolved (a missing tail is kept as written). Empty when `path` is not absolute, holds a
+// NUL byte, or runs into a symbolic-link loop.
 std::string resolve_path(std::string_view path) {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
         return {};
@@ -119,6 +122,8 @@ std::string resolve_path(std::string_view path) {
     }
     return resolved;
 }
+
+}  // namespace
 
 std::shared_ptr<FsScope> FsScope::from_permissions(const PermissionSet& set, std::string home) {
     const std::string resolved_home = resolve_path(home);

@@ -22,11 +22,6 @@ namespace kestrane {
 // The user's home folder as the system reports it ($HOME when set).
 std::string home_folder();
 
-// The absolute form of `path` with "." and ".." folded and every symbolic link of its existing
-// part resolved (a missing tail is kept as written). Empty when `path` is not absolute, holds a
-// NUL byte, or runs into a symbolic-link loop.
-std::string resolve_path(std::string_view path);
-
 class FsScope {
   public:
     // Expands the "path" entries of the fs global scope; "$HOME" becomes `home`.
@@ -49,7 +44,6 @@ class FsScope {
     // fails the open instead of leading elsewhere.
     std::optional<std::string> admit(std::string_view path) const;
 
-    const std::vector<std::string>& allow_patterns() const { return allow_; }
     const std::string& home() const { return home_; }
 
   private:

@@ -6,18 +6,16 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "framework/threads.hpp"
-#include "framework/uri_text.hpp"
 #include "services/file_access.hpp"
 #include "services/temporary_file.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 namespace {

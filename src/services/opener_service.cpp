@@ -2,11 +2,10 @@
 
 #include <gio/gio.h>
 
-#include <memory>
 #include <utility>
 
-#include "framework/glob.hpp"
 #include "framework/threads.hpp"
+#include "text/glob.hpp"
 
 namespace kestrane {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app_context.hpp"
 #include "framework/app_builder.hpp"
+#include "framework/app_context.hpp"
 #include "framework/bridge_script.hpp"
 #include "framework/navigation.hpp"
 #include "lib.hpp"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "framework/ascii.hpp"
-#include "framework/glob.hpp"
-#include "framework/uri_text.hpp"
+#include "text/ascii.hpp"
+#include "text/glob.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/glob.hpp"
+#include "text/glob.hpp"
 
 #include <algorithm>
 #include <utility>

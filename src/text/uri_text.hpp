@@ -6,9 +6,6 @@
 
 namespace kestrane {
 
-// The value of a hexadecimal digit (either case), -1 for any other character.
-int hex_value(char c);
-
 // Undoes %XX escapes once; a '%' not followed by two hex digits stays as it is. The result is
 // the bytes as decoded, valid UTF-8 or not.
 std::string percent_decode_bytes(std::string_view text);

@@ -114,15 +114,11 @@ std::optional<SemVer> parse_semver(std::string_view text);
 std::optional<std::string> fixed_runtime_folder(const AppConfig& config,
                                                 std::string_view resource_dir);
 
-// Builds every member from the data compiled into the executable and takes `assets` in.
-// Throws std::runtime_error when a step fails.
-AppContext build_app_context(AssetTable assets);
-
-// The body of the context-builder thread.
+// The body of the context-builder thread: builds every member from the data compiled into the
+// executable and takes `assets` in. Throws std::runtime_error when a step fails.
 AppContext context_thread_body(AssetTable assets);
 
-// Data compiled into the executable.
+// The configuration record compiled into the executable.
 std::string_view embedded_app_config();
-std::span<const std::uint8_t> embedded_window_icon();
 
 }  // namespace kestrane

@@ -1,4 +1,4 @@
-#include "app_context.hpp"
+#include "framework/app_context.hpp"
 
 #include <charconv>
 #include <stdexcept>
@@ -216,11 +216,16 @@ std::string_view embedded_app_config() {
             static_cast<std::size_t>(kestrane_app_config_end - kestrane_app_config_start)};
 }
 
+namespace {
+
+// The default window icon compiled into the executable.
 std::span<const std::uint8_t> embedded_window_icon() {
     return {kestrane_window_icon_start,
             static_cast<std::size_t>(kestrane_window_icon_end - kestrane_window_icon_start)};
 }
 
+// Builds every member from the data compiled into the executable and takes `assets` in.
+// Throws std::runtime_error when a step fails.
 AppContext build_app_context(AssetTable assets) {
     AppContext context;
     context.config = parse_app_config(embedded_app_config());
@@ -245,6 +250,8 @@ AppContext build_app_context(AssetTable assets) {
     context.assets = std::move(assets);
     return context;
 }
+
+}  // namespace
 
 AppContext context_thread_body(AssetTable assets) {
     return build_app_context(std::move(assets));

@@ -1,4 +1,4 @@
-#include "framework/uri_text.hpp"
+#include "text/uri_text.hpp"
 
 namespace kestrane {
 
@@ -45,8 +45,7 @@ Utf8Step utf8_step(std::string_view s, std::size_t i) {
     return {k == need + 1, k};
 }
 
-}  // namespace
-
+// The value of a hexadecimal digit (either case), -1 for any other character.
 int hex_value(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -56,6 +55,8 @@ int hex_value(char c) {
         return c - 'A' + 10;
     return -1;
 }
+
+}  // namespace
 
 std::string percent_decode_bytes(std::string_view text) {
     std::string out;
