@@ -30,9 +30,11 @@ constexpr const char* kIpcScheme = "ipc";
 constexpr const char* kBeforeCloseScript =
     "return (window.__kestraneBeforeClose ? window.__kestraneBeforeClose() : null);";
 constexpr guint kBeforeCloseLimitMs = 2000;
-// Once the window is gone the web view's processes get this long to end on their own before
-// they are killed.
-constexpr std::chrono::milliseconds kChildGrace{300};
+// Once the window is gone the web view's processes get this long to end on their own (they
+// take milliseconds; the network process stores the page's local storage first, which takes
+// longer on a loaded machine) before they are killed. A web process still busy with a script
+// is killed when it runs out.
+constexpr std::chrono::milliseconds kChildGrace{1000};
 
 }  // namespace
 

@@ -4,25 +4,12 @@
 #   2. Product build: SIGTERM and SIGINT end the process like a close of the window.
 #   3. Check page: the close waits for the page's __kestraneBeforeClose (what it stores is
 #      there at the next start), and no longer than 2 s for one that never settles.
+#      A page whose script is busy for 30 s does not hold the close: the host ends within about
+#      3 s and its web process with it.
 #   4. Real page: a file that is no project leaves the project as it was and shows the box.
 # Every time, no process of the host's tree (the web view's web and network processes) is
 # alive one second after the host has ended.
 children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' ' | tr '\n' ' '; }
-# Waits (up to $1 seconds) for the app to end; sets exit_status and ended_at (epoch ns).
-wait_app_end() {
-  local deadline=$((SECONDS + $1))
-  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.02; done
-  ended_at=$(date +%s%N)
-  if kill -0 "$app_pid" 2>/dev/null; then
-    kill -9 "$app_pid"
-    wait "$app_pid" 2>/dev/null
-    exit_status="still running"
-  else
-    wait "$app_pid"
-    exit_status=$?
-  fi
-  app_pid=""
-}
 # The processes of the list still alive one second after the host ended.
 survivors() { # pids
   local left=() pid
@@ -95,6 +82,16 @@ timed_close() { # window
   close_ms=$(((ended_at - t0) / 1000000))
 }
 
+# Has the check page install its close hook; fails the check when it does not answer.
+install_hook() { # window, key, kind
+  local tries
+  for tries in 1 2 3; do
+    press "$1" "$2"
+    wait_title "$1" "^e2e-hook $3\$" 5 && return 0
+  done
+  fail "before close: the check page installs its hook ($3)" "$(title_of "$1")"
+}
+
 before_close_checks() {
   rm -rf "$HOME" && mkdir -p "$HOME"
   start_app "$checker"
@@ -103,10 +100,7 @@ before_close_checks() {
     return
   fi
   wait_page "$main" 20
-  press "$main" b
-  if ! wait_title "$main" "^e2e-hook settle$" 10; then
-    fail "before close: the check page installs its hook" "$(title_of "$main")"
-  fi
+  install_hook "$main" b settle
   timed_close "$main"
   check "before close: the close waits for the page's hook and ends with status 0 ($exit_status, $close_ms ms)" \
     test "$exit_status" = 0 -a "$close_ms" -ge 600
@@ -119,13 +113,34 @@ before_close_checks() {
     else
       fail "before close: what the hook stored is there at the next start" "$(title_of "$main")"
     fi
-    press "$main" n
-    wait_title "$main" "^e2e-hook never$" 10
+    install_hook "$main" n never
     timed_close "$main"
     check "before close: a hook that never settles holds the close 2 s at most ($exit_status, $close_ms ms)" \
       test "$exit_status" = 0 -a "$close_ms" -ge 1900 -a "$close_ms" -lt 4000
   else
     no_window "before close: restart"
+  fi
+
+  start_app "$checker"
+  if main=$(wait_window "^Kestrane Calculator$" 30); then
+    wait_page "$main" 20
+    local tree
+    tree=$(children_of "$app_pid")
+    press "$main" z
+    if wait_title "$main" "^e2e-busy$" 10; then
+      timed_close "$main"
+      check "busy page: the close ends the process with status 0 within 4 s ($exit_status, $close_ms ms)" \
+        test "$exit_status" = 0 -a "$close_ms" -lt 4000
+      local left
+      left=$(survivors "$tree")
+      check "busy page: no process of the host's tree is alive 1 s after it ended (${left:-none})" test -z "$left"
+    else
+      fail "busy page: the check page starts its busy script" "$(title_of "$main")"
+      kill -9 "$app_pid" 2>/dev/null
+      app_pid=""
+    fi
+  else
+    no_window "busy page"
   fi
 }
 

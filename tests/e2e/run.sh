@@ -158,12 +158,12 @@ press() { # window, key
   xdotool windowfocus --sync "$1" 2>/dev/null
   xdotool key --window "$1" "$2"
 }
-# Closes the window as a window manager would and waits (up to 15 s) for the process to end;
-# the exit status lands in $exit_status.
-close_app() {
-  "$e2e_build/wm_close" "$1"
-  local deadline=$((SECONDS + 15))
-  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+# Waits (up to $1 seconds) for the process to end, killing it after that; the exit status
+# lands in $exit_status and the time it was seen ended (epoch ns) in $ended_at.
+wait_app_end() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.02; done
+  ended_at=$(date +%s%N)
   if kill -0 "$app_pid" 2>/dev/null; then
     kill -9 "$app_pid"
     wait "$app_pid" 2>/dev/null
@@ -173,6 +173,11 @@ close_app() {
     exit_status=$?
   fi
   app_pid=""
+}
+# Closes the window as a window manager would and waits (up to 15 s) for the process to end.
+close_app() {
+  "$e2e_build/wm_close" "$1"
+  wait_app_end 15
 }
 # Pings the check page until its script answers (the window maps before the page has loaded).
 wait_page() { # window, seconds

@@ -99,6 +99,15 @@ async function showMessage() {
   await setTitle("e2e-alert " + (replaced ? "replaced" : "native"));
 }
 
+// Holds the page's script for 30 s, as a large load does.
+async function busyFor30s() {
+  await setTitle("e2e-busy");
+  const end = Date.now() + 30000;
+  while (Date.now() < end) {
+    // busy
+  }
+}
+
 // The host calls this before the window closes and waits for it (at most 2 s).
 function installBeforeClose(kind) {
   window.__kestraneBeforeClose =
@@ -122,6 +131,8 @@ window.addEventListener("keydown", (event) => {
       ? () => installBeforeClose("settle")
       : event.key === "n"
       ? () => installBeforeClose("never")
+      : event.key === "z"
+      ? busyFor30s
       : event.key === "k"
       ? () => setTitle("e2e-stored " + localStorage.getItem("e2e-before-close"))
       : event.key === "r"
