@@ -68,6 +68,8 @@ describe("readNumberEntry", () => {
   it.each<[string, number | null | "unreadable"]>([
     ["", null],
     ["  ", null],
+    ["NA", null],
+    [" na ", null],
     ["1.5", 1.5],
     ["1,5", 1.5],
     [" -1,25 ", -1.25],

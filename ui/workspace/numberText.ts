@@ -16,7 +16,8 @@ export type NumberEntry =
 
 export function readNumberEntry(text: string): NumberEntry {
   const trimmed = text.trim();
-  if (trimmed === "") return { readable: true, value: null };
+  // "NA" is how a missing number is written everywhere (an open limit shows it as placeholder).
+  if (trimmed === "" || trimmed.toUpperCase() === "NA") return { readable: true, value: null };
   const commas = trimmed.split(",").length - 1;
   const candidate = commas === 1 && !trimmed.includes(".") ? trimmed.replace(",", ".") : trimmed;
   const value = parseNumberText(candidate);
