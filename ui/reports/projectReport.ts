@@ -160,16 +160,16 @@ export function summaryLayout(
       const widest = Math.max(0, ...texts.map((text) => doc.getTextWidth(text))) + padding;
       const centred = styles[index]?.halign === "center";
       whole.set(index, widest);
-      need.set(
-        index,
-        centred
-          ? widest
-          : Math.max(0, ...texts.map((text) => longestWordWidth(doc, text))) + padding,
-      );
+      // A description column holds at least four characters a line (or its whole text).
+      const fewest = Math.min(widest, 4 * doc.getTextWidth("\u56db") + padding);
+      const words = Math.max(0, ...texts.map((text) => longestWordWidth(doc, text))) + padding;
+      need.set(index, centred ? widest : Math.max(words, fewest));
     }
     setTextStyle(doc, headSize, "bold");
     for (const index of sized) {
-      need.set(index, Math.max(need.get(index) ?? 0, longestWordWidth(doc, head[index]) + padding));
+      // A head word stays whole, Chinese ones too ("轴向" is not split in two).
+      const headWord = Math.max(...head[index].split(/\s+/).map((word) => doc.getTextWidth(word)));
+      need.set(index, Math.max(need.get(index) ?? 0, headWord + padding));
     }
     return { need, whole };
   };

@@ -21,7 +21,7 @@ import type { SpecLimit } from "../core/records";
 import { useLocale } from "../core/store";
 import { translate } from "../core/texts";
 import { cn } from "../kit";
-import { formatAxisNumber } from "./format";
+import { chartLabelTexts } from "./distributionChartSvg";
 
 export interface DistributionChartProps {
   analysis: ChartAnalysis;
@@ -71,24 +71,18 @@ function DistributionChartView({
 
   const markers = geometry.capabilityMarkers;
   const place = markers === null ? null : placeMarkers(markers);
-  const lowerText = geometry.lower === null ? undefined : `LSL ${formatAxisNumber(geometry.lower)}`;
-  const upperText = geometry.upper === null ? undefined : `USL ${formatAxisNumber(geometry.upper)}`;
-  const meanText = `μ ${formatAxisNumber(geometry.mean)}`;
-  const targetText =
-    markers === null
-      ? undefined
-      : translate(locale, "chart.targetCpk", { value: markers.targetCpk.toFixed(2) });
-  const cpkText =
-    markers === null
-      ? undefined
-      : translate(locale, "chart.cpk", { value: markers.cpk.toFixed(2) });
-  const at = chartLabelPositions(geometry, place, {
+  const texts = chartLabelTexts(geometry, (cpk, target) => ({
+    target: translate(locale, "chart.targetCpk", { value: target }),
+    cpk: translate(locale, "chart.cpk", { value: cpk }),
+  }));
+  const at = chartLabelPositions(geometry, place, texts);
+  const {
     lower: lowerText,
     upper: upperText,
     mean: meanText,
     target: targetText,
     cpk: cpkText,
-  });
+  } = texts;
   const limitMarks = [
     [geometry.lowerX, lowerText, at.lower, "LSL"],
     [geometry.upperX, upperText, at.upper, "USL"],

@@ -5,6 +5,8 @@
 import {
   chartBaseY,
   chartLabelPositions,
+  type ChartGeometry,
+  type ChartLabelTexts,
   chartColors as colors,
   chartHeight,
   chartLabelY,
@@ -54,6 +56,23 @@ const targetStroke = {
   "stroke-dasharray": colors.targetCpkStrokeDasharray,
 };
 
+/**
+ * The chart's label texts: the limits and μ as drawn in both forms, the target and Cpk labels
+ * as the caller words them (given the two figures with two decimals).
+ */
+export function chartLabelTexts(
+  geometry: ChartGeometry,
+  capability: (cpk: string, target: string) => { target: string; cpk: string },
+): ChartLabelTexts {
+  const markers = geometry.capabilityMarkers;
+  return {
+    lower: geometry.lower === null ? undefined : `LSL ${formatAxisNumber(geometry.lower)}`,
+    upper: geometry.upper === null ? undefined : `USL ${formatAxisNumber(geometry.upper)}`,
+    mean: `μ ${formatAxisNumber(geometry.mean)}`,
+    ...(markers === null ? {} : capability(markers.cpk.toFixed(2), markers.targetCpk.toFixed(2))),
+  };
+}
+
 /** The chart's SVG text; undefined when μ or σ cannot be drawn. */
 export function renderDistributionChartSvg(
   analysis: ChartAnalysis,
@@ -81,21 +100,18 @@ export function renderDistributionChartSvg(
   );
   const markers = geometry.capabilityMarkers;
   const place = markers === null ? null : placeMarkers(markers);
-  const lowerText = geometry.lower === null ? undefined : `LSL ${formatAxisNumber(geometry.lower)}`;
-  const upperText = geometry.upper === null ? undefined : `USL ${formatAxisNumber(geometry.upper)}`;
-  const meanText = `μ ${formatAxisNumber(geometry.mean)}`;
-  const targetText =
-    markers === null
-      ? undefined
-      : `${english ? "Target Cpk " : "目标 Cpk "}${markers.targetCpk.toFixed(2)}`;
-  const cpkText = markers === null ? undefined : `Cpk ${markers.cpk.toFixed(2)}`;
-  const at = chartLabelPositions(geometry, place, {
+  const texts = chartLabelTexts(geometry, (cpk, target) => ({
+    target: `${english ? "Target Cpk " : "目标 Cpk "}${target}`,
+    cpk: `Cpk ${cpk}`,
+  }));
+  const at = chartLabelPositions(geometry, place, texts);
+  const {
     lower: lowerText,
     upper: upperText,
     mean: meanText,
     target: targetText,
     cpk: cpkText,
-  });
+  } = texts;
   const limitMarks = [
     [geometry.lowerX, lowerText, at.lower],
     [geometry.upperX, upperText, at.upper],
