@@ -4,6 +4,8 @@ import {
   directSaveFailedPrefix,
   lastPathComponent,
   openFailedPrefix,
+  maxProjectFileChars,
+  maxProjectRows,
   openProjectFile,
   saveFailedPrefix,
   saveProjectFile,
@@ -50,6 +52,33 @@ describe("openProjectFile", () => {
     expect(opened?.project.projectName).toBe("Gehäuse");
     expect(opened?.project.chains).toHaveLength(1);
   });
+
+  it.each([
+    ["en-US", "with 10001 rows it is larger than this program can hold", "at most 10000 rows"],
+    ["zh-CN", "它有 10001 行", "最多 10000 行"],
+  ])(
+    "refuses a file of more rows than the page can hold, telling the user (%s)",
+    async (locale, said, limit) => {
+      const alert = vi.spyOn(window, "alert").mockImplementation(() => {});
+      const rows = Array.from({ length: maxProjectRows + 1 }, () => ({ nominalDim: 1 }));
+      host.openAnswer = "/home/u/huge.kestrane.json";
+      host.files.set(
+        "/home/u/huge.kestrane.json",
+        utf8(JSON.stringify({ chains: [{ chainRows: rows }] })),
+      );
+      await expect(openProjectFile(locale)).resolves.toBeNull();
+      expect(alert).toHaveBeenCalledTimes(1);
+      expect(alert.mock.calls[0][0]).toContain(said);
+      expect(alert.mock.calls[0][0]).toContain(limit);
+      // A text beyond what is parsed at all is refused the same way, without being parsed.
+      host.files.set(
+        "/home/u/huge.kestrane.json",
+        utf8(`{"chains":[],"pad":"${"x".repeat(maxProjectFileChars)}"}`),
+      );
+      await expect(openProjectFile(locale)).resolves.toBeNull();
+      expect(alert).toHaveBeenCalledTimes(2);
+    },
+  );
 
   it("uses the Chinese dialog title in Chinese", async () => {
     await openProjectFile("zh-CN");

@@ -18,6 +18,7 @@ import {
   serializeProject,
 } from "./projectFile";
 import type { Project } from "./records";
+import { translate } from "./texts";
 
 /** The dialog kinds that ask for a path to write. */
 export type SaveDialogKind = "save" | "save-as";
@@ -35,6 +36,16 @@ export interface OpenedProject {
 }
 
 export const openFailedPrefix = "打开项目失败:";
+
+/**
+ * The most rows (over all chains) a project file may hold to be opened. Measured in the window
+ * (WebKitGTK): 3,000 rows open and draw in well under 2 s and 20,000 took 20 s and more with the
+ * web process near 1 GB; beyond this limit a file is refused with a message and the open
+ * project stays as it was.
+ */
+export const maxProjectRows = 10_000;
+/** A text longer than this (about 30,000 rows as written) is refused without parsing it. */
+export const maxProjectFileChars = 16 * 1024 * 1024;
 export const directSaveFailedPrefix = "直接保存失败，改用另存为对话框:";
 export const saveFailedPrefix = "保存项目失败:";
 
@@ -76,14 +87,29 @@ export function writeProjectText(path: string, text: string): Promise<void> {
  */
 export async function openProjectFile(locale: string): Promise<OpenedProject | null> {
   try {
-    if (!isDesktopHost()) {
-      const text = await pickBrowserFile();
-      return text === null ? null : { path: null, project: parseProject(text) };
+    let path: string | null = null;
+    let text: string | null;
+    if (isDesktopHost()) {
+      const { title, filters } = projectDialogOptions(locale, "open");
+      path = await openFileDialog({ title, filters, multiple: false });
+      text = path === null ? null : await readTextFile(path);
+    } else {
+      text = await pickBrowserFile();
     }
-    const { title, filters } = projectDialogOptions(locale, "open");
-    const path = await openFileDialog({ title, filters, multiple: false });
-    if (path === null) return null;
-    const project = parseProject(await readTextFile(path));
+    if (text === null) return null;
+    // A text far too large is refused before it is parsed, which would take the page's memory.
+    const project = text.length > maxProjectFileChars ? null : parseProject(text);
+    const rows = project?.chains.reduce((sum, chain) => sum + chain.chainRows.length, 0);
+    if (project === null || (rows ?? 0) > maxProjectRows) {
+      console.error(openFailedPrefix, `the file holds more than ${maxProjectRows} rows`);
+      window.alert(
+        translate(locale, "topMenu.openTooLarge", {
+          rows: rows ?? `> ${maxProjectRows}`,
+          limit: maxProjectRows,
+        }),
+      );
+      return null;
+    }
     return { path, project };
   } catch (error) {
     console.error(openFailedPrefix, error);

@@ -67,8 +67,8 @@ describe("interface text tables", () => {
   const english = uiTexts["en-US"];
   const chinese = uiTexts["zh-CN"];
 
-  it("hold the same 174 keys in both languages", () => {
-    expect(Object.keys(english)).toHaveLength(174);
+  it("hold the same 175 keys in both languages", () => {
+    expect(Object.keys(english)).toHaveLength(175);
     expect(Object.keys(chinese).sort()).toEqual(Object.keys(english).sort());
   });
 
@@ -84,6 +84,8 @@ describe("interface text tables", () => {
       "na",
       "value",
       "label",
+      "rows",
+      "limit",
     ]);
     for (const key of Object.keys(english)) {
       expect(english[key].trim(), key).not.toBe("");
