@@ -8,9 +8,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const require = createRequire(
-  new URL("../../ui/package.json", import.meta.url),
-);
+const require = createRequire(new URL("../../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
 
 export const distDir = fileURLToPath(new URL("../../dist/", import.meta.url));
@@ -140,9 +138,7 @@ export async function runCases(cases, { caseTimeoutMs = 90000 } = {}) {
         console.log(`ok   ${name}`);
       } catch (error) {
         failed += 1;
-        console.log(
-          `FAIL ${name}\n     ${String(error?.message ?? error).split("\n")[0]}`,
-        );
+        console.log(`FAIL ${name}\n     ${String(error?.message ?? error).split("\n")[0]}`);
       } finally {
         await context?.close().catch(() => {});
         await rm(profile, { recursive: true, force: true }).catch(() => {});

@@ -10,11 +10,7 @@ const topics = [
   ["linear-dimensions", "Unified Stack Calculation", "统一尺寸链叠算"],
   ["shaft-hole", "Shaft/Hole Tolerance", "孔轴公差"],
   ["statistics", "Statistics and Process Capability", "统计学与过程能力"],
-  [
-    "gasket-tim",
-    "Gasket / TIM Compression (as Objective)",
-    "垫片 / TIM 压缩（作为规格）",
-  ],
+  ["gasket-tim", "Gasket / TIM Compression (as Objective)", "垫片 / TIM 压缩（作为规格）"],
 ];
 
 /** Makes the browser report `locale` as its language (navigator.language, Accept-Language). */
@@ -50,29 +46,20 @@ async function helpReady(page) {
   await page.waitForSelector("[data-slot=markdown-article] h1", loadTimeout);
   await page.evaluate(() => document.fonts.ready.then(() => undefined));
   await page.evaluate(
-    () =>
-      new Promise((done) =>
-        requestAnimationFrame(() => requestAnimationFrame(done)),
-      ),
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
   );
 }
 
-const articleHeading = (page) =>
-  page.locator("[data-slot=markdown-article] h1").innerText();
-const topicHead = (page) =>
-  page.locator("[data-slot=help-topic-list] > div").first().innerText();
+const articleHeading = (page) => page.locator("[data-slot=markdown-article] h1").innerText();
+const topicHead = (page) => page.locator("[data-slot=help-topic-list] > div").first().innerText();
 const activeTopics = (page) =>
-  page.$$eval(
-    "[data-slot=help-topic-list] button[data-active=true]",
-    (buttons) => buttons.map((button) => button.dataset.topic),
+  page.$$eval("[data-slot=help-topic-list] button[data-active=true]", (buttons) =>
+    buttons.map((button) => button.dataset.topic),
   );
 
 async function expectArticle(page, title, what) {
   const heading = await articleHeading(page);
-  assert(
-    heading === title,
-    `${what}: article heading "${heading}", expected "${title}"`,
-  );
+  assert(heading === title, `${what}: article heading "${heading}", expected "${title}"`);
 }
 
 export const helpCases = [
@@ -81,28 +68,17 @@ export const helpCases = [
     async ({ page, url, context }) => {
       await setBrowserLanguage(context, page, "zh-CN");
       await open(page, url);
-      assert(
-        (await page.evaluate(() => navigator.language)) === "zh-CN",
-        "browser language",
-      );
+      assert((await page.evaluate(() => navigator.language)) === "zh-CN", "browser language");
       await page.getByRole("button", { name: "Help", exact: true }).click();
       await helpReady(page);
       await expectArticle(page, "Kestrane 使用指南", "zh browser");
       const head = await topicHead(page);
+      assert(head.includes("帮助文档") && head.includes("计算方法与操作说明"), `head: ${head}`);
       assert(
-        head.includes("帮助文档") && head.includes("计算方法与操作说明"),
-        `head: ${head}`,
-      );
-      assert(
-        (await page
-          .getByRole("button", { name: "Tolerance Chains", exact: true })
-          .count()) === 1,
+        (await page.getByRole("button", { name: "Tolerance Chains", exact: true }).count()) === 1,
         "the interface should stay English",
       );
-      assert(
-        (await activeTopics(page)).join() === "user-guide",
-        "user guide highlighted",
-      );
+      assert((await activeTopics(page)).join() === "user-guide", "user guide highlighted");
     },
   ],
   [
@@ -114,15 +90,9 @@ export const helpCases = [
       await helpReady(page);
       await expectArticle(page, "Kestrane User Guide", "en browser");
       const head = await topicHead(page);
+      assert(head.includes("Help Docs") && head.includes("Methods and operation notes"), head);
       assert(
-        head.includes("Help Docs") &&
-          head.includes("Methods and operation notes"),
-        head,
-      );
-      assert(
-        (await page
-          .getByRole("button", { name: "公差链", exact: true })
-          .count()) === 1,
+        (await page.getByRole("button", { name: "公差链", exact: true }).count()) === 1,
         "the interface should stay Chinese",
       );
     },
@@ -140,16 +110,11 @@ export const helpCases = [
             .filter((path) => /HelpView|KaTeX_/.test(path)),
         );
       const before = await loaded();
-      assert(
-        before.length === 0,
-        `loaded with the first paint: ${before.join(", ")}`,
-      );
+      assert(before.length === 0, `loaded with the first paint: ${before.join(", ")}`);
       const katexInPage = await page.evaluate(() =>
         [...document.styleSheets].some((sheet) => {
           try {
-            return [...sheet.cssRules].some((rule) =>
-              rule.cssText.includes("KaTeX_Main"),
-            );
+            return [...sheet.cssRules].some((rule) => rule.cssText.includes("KaTeX_Main"));
           } catch {
             return false;
           }
@@ -173,32 +138,17 @@ export const helpCases = [
       const help = page.getByRole("button", { name: "Help", exact: true });
       await help.click();
       await helpReady(page);
-      await page
-        .locator("[data-slot=help-topic-list] button[data-topic=shaft-hole]")
-        .click();
-      await expectArticle(
-        page,
-        "Shaft/Hole Tolerance",
-        "after choosing a topic",
-      );
-      assert(
-        (await activeTopics(page)).join() === "shaft-hole",
-        "shaft-hole highlighted",
-      );
+      await page.locator("[data-slot=help-topic-list] button[data-topic=shaft-hole]").click();
+      await expectArticle(page, "Shaft/Hole Tolerance", "after choosing a topic");
+      assert((await activeTopics(page)).join() === "shaft-hole", "shaft-hole highlighted");
       await help.click();
       await expectArticle(page, "Kestrane User Guide", "after the help button");
-      assert(
-        (await activeTopics(page)).join() === "user-guide",
-        "user guide highlighted again",
-      );
+      assert((await activeTopics(page)).join() === "user-guide", "user guide highlighted again");
       const stored = await page.evaluate(
         (key) => JSON.parse(localStorage.getItem(key)).state,
         appKey,
       );
-      assert(
-        stored.activeHelpTopic === "user-guide",
-        `stored topic ${stored.activeHelpTopic}`,
-      );
+      assert(stored.activeHelpTopic === "user-guide", `stored topic ${stored.activeHelpTopic}`);
     },
   ],
   [
@@ -226,16 +176,10 @@ export const helpCases = [
           };
         };
         const formulas = [
-          ...document.querySelectorAll(
-            "[data-slot=markdown-article] .katex-display",
-          ),
+          ...document.querySelectorAll("[data-slot=markdown-article] .katex-display"),
         ];
-        const tables = [
-          ...document.querySelectorAll("[data-slot=markdown-table]"),
-        ];
-        const scroller = document.querySelector(
-          "[data-slot=help-article-scroll]",
-        );
+        const tables = [...document.querySelectorAll("[data-slot=markdown-table]")];
+        const scroller = document.querySelector("[data-slot=help-article-scroll]");
         return {
           formula: formulas.map(scrolls).find((entry) => entry.wide),
           table: tables.map(scrolls).find((entry) => entry.wide),
@@ -243,24 +187,12 @@ export const helpCases = [
           article: scroller.scrollWidth <= scroller.clientWidth + 1,
         };
       });
-      assert(
-        result.formula,
-        "no display formula is wider than the article at 720 px",
-      );
-      assert(
-        result.formula.overflowX === "auto" && result.formula.moved,
-        "formula scrolls",
-      );
+      assert(result.formula, "no display formula is wider than the article at 720 px");
+      assert(result.formula.overflowX === "auto" && result.formula.moved, "formula scrolls");
       assert(!result.formulasTall, "a display formula scrolls vertically");
       assert(result.table, "no table is wider than the article at 720 px");
-      assert(
-        result.table.overflowX === "auto" && result.table.moved,
-        "table box scrolls",
-      );
-      assert(
-        result.article,
-        "the article column itself must not scroll sideways",
-      );
+      assert(result.table.overflowX === "auto" && result.table.moved, "table box scrolls");
+      assert(result.article, "the article column itself must not scroll sideways");
     },
   ],
   [
@@ -274,9 +206,7 @@ export const helpCases = [
       await helpReady(page);
       const origin = new URL(url).origin;
       const result = await page.evaluate(() => ({
-        resources: performance
-          .getEntriesByType("resource")
-          .map((entry) => entry.name),
+        resources: performance.getEntriesByType("resource").map((entry) => entry.name),
         main: document.fonts.check("16px KaTeX_Main"),
         math: document.fonts.check("16px KaTeX_Math"),
         errors: document.querySelectorAll(".katex-error").length,
@@ -287,17 +217,11 @@ export const helpCases = [
       const foreign = result.resources.filter(
         (name) => !name.startsWith(origin) && !releaseServer.test(name),
       );
-      assert(
-        foreign.length === 0,
-        `requests off the origin: ${foreign.join(", ")}`,
-      );
+      assert(foreign.length === 0, `requests off the origin: ${foreign.join(", ")}`);
       const fonts = result.resources.filter((name) => /KaTeX_/.test(name));
       assert(fonts.length > 0, "no KaTeX font was loaded");
       assert(result.main && result.math, "KaTeX fonts are not available");
-      assert(
-        result.formulas > 5 && result.errors === 0,
-        `formulas ${JSON.stringify(result)}`,
-      );
+      assert(result.formulas > 5 && result.errors === 0, `formulas ${JSON.stringify(result)}`);
     },
   ],
   ...[
@@ -317,15 +241,9 @@ export const helpCases = [
         document.documentElement.classList.toggle("dark", value === "dark");
       }, theme);
       for (const [id, en, zh] of topics) {
-        await page
-          .locator(`[data-slot=help-topic-list] button[data-topic=${id}]`)
-          .click();
+        await page.locator(`[data-slot=help-topic-list] button[data-topic=${id}]`).click();
         await helpReady(page);
-        await expectArticle(
-          page,
-          locale === "zh-CN" ? zh : en,
-          `${id} ${theme}`,
-        );
+        await expectArticle(page, locale === "zh-CN" ? zh : en, `${id} ${theme}`);
         const figure = page.locator("[data-slot=markdown-figure] img");
         const loaded = await figure.evaluate((img) =>
           img.complete

@@ -10,8 +10,7 @@ async function open(page, url, storage) {
   if (storage) {
     await page.evaluate((entries) => {
       localStorage.clear();
-      for (const [key, value] of Object.entries(entries))
-        localStorage.setItem(key, value);
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     }, storage);
     await page.reload();
   }
@@ -24,8 +23,7 @@ function settle(page, frames = 4) {
   return page.evaluate(
     (n) =>
       new Promise((done) => {
-        const step = (left) =>
-          left === 0 ? done() : requestAnimationFrame(() => step(left - 1));
+        const step = (left) => (left === 0 ? done() : requestAnimationFrame(() => step(left - 1)));
         step(n);
       }),
     frames,
@@ -35,9 +33,7 @@ function settle(page, frames = 4) {
 /** Panel widths in pixels and in percent of the panel group. */
 function widths(page) {
   return page.evaluate(() => {
-    const group = document
-      .getElementById("main-layout")
-      .getBoundingClientRect().width;
+    const group = document.getElementById("main-layout").getBoundingClientRect().width;
     const out = { group };
     for (const id of ["explorer", "workspace", "preview"]) {
       const px = document.getElementById(id).getBoundingClientRect().width;
@@ -60,9 +56,7 @@ function storedEntry(state) {
 }
 
 async function pressed(page, name) {
-  return page
-    .getByRole("button", { name, exact: true })
-    .getAttribute("aria-pressed");
+  return page.getByRole("button", { name, exact: true }).getAttribute("aria-pressed");
 }
 
 async function expectDefaults(page, what) {
@@ -90,19 +84,9 @@ export const layoutCases = [
     async ({ page, url }) => {
       await open(page, url);
       await expectDefaults(page, "first start");
-      assert(
-        (await page.title()) === "Kestrane Calculator",
-        `title: ${await page.title()}`,
-      );
-      for (const name of [
-        "Toggle Left Sidebar",
-        "Toggle Bottom Panel",
-        "Toggle Results Summary",
-      ]) {
-        assert(
-          (await pressed(page, name)) === "true",
-          `${name} should show active`,
-        );
+      assert((await page.title()) === "Kestrane Calculator", `title: ${await page.title()}`);
+      for (const name of ["Toggle Left Sidebar", "Toggle Bottom Panel", "Toggle Results Summary"]) {
+        assert((await pressed(page, name)) === "true", `${name} should show active`);
       }
     },
   ],
@@ -112,14 +96,8 @@ export const layoutCases = [
       await open(page, url);
       await dragSeparator(page, "explorer-separator", 50);
       let w = await widths(page);
-      assert(
-        w.explorer.px <= 4,
-        `explorer should be collapsed, is ${w.explorer.px}px`,
-      );
-      assert(
-        (await stored(page))?.sidebarVisible === false,
-        "sidebarVisible should be false",
-      );
+      assert(w.explorer.px <= 4, `explorer should be collapsed, is ${w.explorer.px}px`);
+      assert((await stored(page))?.sidebarVisible === false, "sidebarVisible should be false");
       assert(
         (await pressed(page, "Toggle Left Sidebar")) === "false",
         "control should be inactive",
@@ -127,18 +105,9 @@ export const layoutCases = [
 
       await dragSeparator(page, "explorer-separator", 48 + 300);
       w = await widths(page);
-      assert(
-        w.explorer.px >= 200,
-        `explorer should be open, is ${w.explorer.px}px`,
-      );
-      assert(
-        (await stored(page))?.sidebarVisible === true,
-        "sidebarVisible should be true",
-      );
-      assert(
-        (await pressed(page, "Toggle Left Sidebar")) === "true",
-        "control should be active",
-      );
+      assert(w.explorer.px >= 200, `explorer should be open, is ${w.explorer.px}px`);
+      assert((await stored(page))?.sidebarVisible === true, "sidebarVisible should be true");
+      assert((await pressed(page, "Toggle Left Sidebar")) === "true", "control should be active");
     },
   ],
   [
@@ -148,14 +117,8 @@ export const layoutCases = [
       await dragSeparator(page, "preview-separator", 1280 - 10);
       const w = await widths(page);
       near(w.preview.px, 32, 1, "collapsed results summary px");
-      assert(
-        (await stored(page))?.previewOpen === false,
-        "previewOpen should be false",
-      );
-      assert(
-        (await pressed(page, "Toggle Results Summary")) === "false",
-        "control inactive",
-      );
+      assert((await stored(page))?.previewOpen === false, "previewOpen should be false");
+      assert((await pressed(page, "Toggle Results Summary")) === "false", "control inactive");
     },
   ],
   [
@@ -168,13 +131,10 @@ export const layoutCases = [
             new Promise((done) => {
               const seen = [];
               const step = (left) => {
-                const state = JSON.parse(
-                  localStorage.getItem(key) ?? "null",
-                )?.state;
+                const state = JSON.parse(localStorage.getItem(key) ?? "null")?.state;
                 seen.push({
                   open: state?.previewOpen,
-                  px: document.getElementById("preview").getBoundingClientRect()
-                    .width,
+                  px: document.getElementById("preview").getBoundingClientRect().width,
                 });
                 if (left === 0) done(seen);
                 else requestAnimationFrame(() => step(left - 1));
@@ -183,9 +143,7 @@ export const layoutCases = [
             }),
           appKey,
         );
-      await page
-        .getByRole("button", { name: "Toggle Results Summary", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       let seen = await sample();
       assert(
         seen.every((s) => s.open === false),
@@ -193,33 +151,18 @@ export const layoutCases = [
       );
       near(seen.at(-1).px, 32, 1, "collapsed results summary px");
 
-      await page
-        .getByRole("button", { name: "Toggle Results Summary", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       seen = await sample();
       assert(
         seen.every((s) => s.open === true),
         `previewOpen flickered: ${seen.map((s) => s.open)}`,
       );
-      near(
-        (await widths(page)).preview.pct,
-        20,
-        1,
-        "re-opened results summary %",
-      );
+      near((await widths(page)).preview.pct, 20, 1, "re-opened results summary %");
 
-      await page
-        .getByRole("button", { name: "Toggle Left Sidebar", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Toggle Left Sidebar", exact: true }).click();
       await settle(page, 10);
-      assert(
-        (await stored(page)).sidebarVisible === false,
-        "sidebar should stay hidden",
-      );
-      assert(
-        (await widths(page)).explorer.px <= 4,
-        "explorer should be collapsed",
-      );
+      assert((await stored(page)).sidebarVisible === false, "sidebar should stay hidden");
+      assert((await widths(page)).explorer.px <= 4, "explorer should be collapsed");
     },
   ],
   [
@@ -232,39 +175,21 @@ export const layoutCases = [
       assert(w.explorer.px <= 1, `explorer in help: ${w.explorer.px}px`);
       assert(w.preview.px <= 1, `preview in help: ${w.preview.px}px`);
       for (const id of ["explorer-separator", "preview-separator"]) {
-        assert(
-          !(await page.locator(`#${id}`).isVisible()),
-          `${id} should be hidden`,
-        );
+        assert(!(await page.locator(`#${id}`).isVisible()), `${id} should be hidden`);
       }
+      assert((await stored(page)).activeView === "help", "activeView should be help");
       assert(
-        (await stored(page)).activeView === "help",
-        "activeView should be help",
-      );
-      assert(
-        (await page
-          .getByRole("button", { name: "Toggle Left Sidebar" })
-          .count()) === 0,
+        (await page.getByRole("button", { name: "Toggle Left Sidebar" }).count()) === 0,
         "panel toggles are hidden in help",
       );
 
-      await page
-        .getByRole("button", { name: "Tolerance Chains", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Tolerance Chains", exact: true }).click();
       await settle(page);
       await expectDefaults(page, "back from help");
       const state = await stored(page);
-      assert(
-        state.activeView === "explorer" &&
-          state.sidebarVisible &&
-          state.previewOpen,
-        "flags",
-      );
+      assert(state.activeView === "explorer" && state.sidebarVisible && state.previewOpen, "flags");
       for (const id of ["explorer-separator", "preview-separator"]) {
-        assert(
-          await page.locator(`#${id}`).isVisible(),
-          `${id} should be shown again`,
-        );
+        assert(await page.locator(`#${id}`).isVisible(), `${id} should be shown again`);
       }
     },
   ],
@@ -272,32 +197,18 @@ export const layoutCases = [
     "a help round trip with the results summary hidden gives the explorer its width back",
     async ({ page, url }) => {
       await open(page, url);
-      await page
-        .getByRole("button", { name: "Toggle Results Summary", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       await settle(page);
       const before = (await widths(page)).explorer.px;
       for (let trip = 1; trip <= 2; trip += 1) {
         await page.getByRole("button", { name: "Help", exact: true }).click();
         await settle(page);
-        near(
-          (await widths(page)).preview.px,
-          0,
-          1,
-          `trip ${trip}: results summary in help`,
-        );
-        await page
-          .getByRole("button", { name: "Tolerance Chains", exact: true })
-          .click();
+        near((await widths(page)).preview.px, 0, 1, `trip ${trip}: results summary in help`);
+        await page.getByRole("button", { name: "Tolerance Chains", exact: true }).click();
         await settle(page);
         const w = await widths(page);
         near(w.explorer.px, before, 1, `trip ${trip}: explorer px after help`);
-        near(
-          w.preview.px,
-          32,
-          1,
-          `trip ${trip}: results summary strip after help`,
-        );
+        near(w.preview.px, 32, 1, `trip ${trip}: results summary strip after help`);
       }
     },
   ],
@@ -305,14 +216,9 @@ export const layoutCases = [
     "Reset restores the default widths, also twice in a row and from the help view",
     async ({ page, url }) => {
       await open(page, url);
-      const reset = page.getByRole("button", {
-        name: "Reset Layout",
-        exact: true,
-      });
+      const reset = page.getByRole("button", { name: "Reset Layout", exact: true });
       await dragSeparator(page, "explorer-separator", 48 + 500);
-      await page
-        .getByRole("button", { name: "Toggle Results Summary", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       await settle(page);
       await reset.click();
       await settle(page);
@@ -328,34 +234,20 @@ export const layoutCases = [
       await reset.click();
       await settle(page);
       await expectDefaults(page, "reset from help");
-      assert(
-        (await stored(page)).activeView === "explorer",
-        "reset leaves the help view",
-      );
+      assert((await stored(page)).activeView === "explorer", "reset leaves the help view");
     },
   ],
   [
     "panels hidden at start open at their minimum widths",
     async ({ page, url }) => {
       await open(page, url, {
-        [appKey]: storedEntry({
-          locale: "en-US",
-          sidebarVisible: false,
-          previewOpen: false,
-        }),
+        [appKey]: storedEntry({ locale: "en-US", sidebarVisible: false, previewOpen: false }),
       });
       let w = await widths(page);
-      assert(
-        w.explorer.px <= 4,
-        `explorer hidden at start: ${w.explorer.px}px`,
-      );
+      assert(w.explorer.px <= 4, `explorer hidden at start: ${w.explorer.px}px`);
       near(w.preview.px, 32, 1, "preview strip at start");
-      await page
-        .getByRole("button", { name: "Toggle Left Sidebar", exact: true })
-        .click();
-      await page
-        .getByRole("button", { name: "Toggle Results Summary", exact: true })
-        .click();
+      await page.getByRole("button", { name: "Toggle Left Sidebar", exact: true }).click();
+      await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       await settle(page);
       w = await widths(page);
       near(w.explorer.px, 200, 2, "explorer opened at its minimum");
@@ -366,49 +258,30 @@ export const layoutCases = [
     "a start in the help view; the explorer button leaves it with the summary still collapsed",
     async ({ page, url }) => {
       await open(page, url, {
-        [appKey]: storedEntry({
-          activeView: "help",
-          sidebarVisible: false,
-          previewOpen: false,
-        }),
+        [appKey]: storedEntry({ activeView: "help", sidebarVisible: false, previewOpen: false }),
       });
       let w = await widths(page);
-      assert(
-        w.explorer.px <= 1 && w.preview.px <= 1,
-        `help at start: ${JSON.stringify(w)}`,
-      );
-      await page
-        .getByRole("button", { name: "Tolerance Chains", exact: true })
-        .click();
+      assert(w.explorer.px <= 1 && w.preview.px <= 1, `help at start: ${JSON.stringify(w)}`);
+      await page.getByRole("button", { name: "Tolerance Chains", exact: true }).click();
       await settle(page);
       w = await widths(page);
       near(w.explorer.px, 200, 2, "explorer opened at its minimum");
       near(w.preview.px, 32, 1, "results summary strip");
       const state = await stored(page);
-      assert(
-        state.sidebarVisible === true && state.previewOpen === false,
-        "flags after help",
-      );
+      assert(state.sidebarVisible === true && state.previewOpen === false, "flags after help");
     },
   ],
   [
     "the title follows the stored language",
     async ({ page, url }) => {
       await open(page, url, { [appKey]: storedEntry({ locale: "zh-CN" }) });
+      assert((await page.title()) === "Kestrane 计算", `title: ${await page.title()}`);
       assert(
-        (await page.title()) === "Kestrane 计算",
-        `title: ${await page.title()}`,
-      );
-      assert(
-        (await page
-          .getByRole("button", { name: "Reset Layout", exact: true })
-          .count()) === 0,
+        (await page.getByRole("button", { name: "Reset Layout", exact: true }).count()) === 0,
         "the layout controls should not speak English",
       );
       assert(
-        (await page
-          .getByRole("button", { name: "帮助", exact: true })
-          .count()) === 1,
+        (await page.getByRole("button", { name: "帮助", exact: true }).count()) === 1,
         "the activity bar should speak Chinese",
       );
     },
@@ -418,25 +291,15 @@ export const layoutCases = [
     async ({ page, url }) => {
       await page.emulateMedia({ colorScheme: "dark" });
       await open(page, url);
-      const rootClass = () =>
-        page.evaluate(() => document.documentElement.className);
-      assert(
-        (await rootClass()) === "dark",
-        `system dark: ${await rootClass()}`,
-      );
+      const rootClass = () => page.evaluate(() => document.documentElement.className);
+      assert((await rootClass()) === "dark", `system dark: ${await rootClass()}`);
       await page.keyboard.press("Control+d");
       assert((await rootClass()) === "dark", "Ctrl+D must not toggle");
       await page.keyboard.press("d");
       assert((await rootClass()) === "light", `after d: ${await rootClass()}`);
-      assert(
-        (await page.evaluate(() => localStorage.getItem("theme"))) === "light",
-        "stored",
-      );
+      assert((await page.evaluate(() => localStorage.getItem("theme"))) === "light", "stored");
       await page.keyboard.press("Shift+D");
-      assert(
-        (await rootClass()) === "dark",
-        `after Shift+D: ${await rootClass()}`,
-      );
+      assert((await rootClass()) === "dark", `after Shift+D: ${await rootClass()}`);
     },
   ],
   [
@@ -448,18 +311,11 @@ export const layoutCases = [
       await page.keyboard.press("d");
       await settle(page);
       assert(
-        await page.evaluate(() =>
-          document.documentElement.classList.contains("dark"),
-        ),
+        await page.evaluate(() => document.documentElement.classList.contains("dark")),
         "dark class",
       );
-      const background = await page.evaluate(
-        () => getComputedStyle(document.body).backgroundColor,
-      );
-      assert(
-        /oklch\(0\.145 0 0\)|rgb\(10, 10, 10\)/.test(background),
-        `dark body: ${background}`,
-      );
+      const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      assert(/oklch\(0\.145 0 0\)|rgb\(10, 10, 10\)/.test(background), `dark body: ${background}`);
       if (dir) await page.screenshot({ path: `${dir}/layout-dark.png` });
     },
   ],

@@ -11,8 +11,7 @@ import { openReportsPage } from "./reportsPage.mjs";
 
 const keep = process.env.E2E_REPORTS;
 const outDir = keep ?? mkdtempSync(join(tmpdir(), "kestrane-reports-"));
-if (!keep)
-  process.once("exit", () => rmSync(outDir, { recursive: true, force: true }));
+if (!keep) process.once("exit", () => rmSync(outDir, { recursive: true, force: true }));
 
 const footer = "Kestrane 链 · Kestrane Chain";
 
@@ -22,8 +21,7 @@ async function report(page, name, build, ...args) {
   const base64 = await page.evaluate(build, args);
   const path = join(outDir, `${name}.pdf`);
   writeFileSync(path, Buffer.from(base64, "base64"));
-  if (keep)
-    execFileSync("pdftoppm", ["-r", "80", "-png", path, join(outDir, name)]);
+  if (keep) execFileSync("pdftoppm", ["-r", "80", "-png", path, join(outDir, name)]);
   return path;
 }
 
@@ -31,26 +29,14 @@ const run = (tool, ...args) => execFileSync(tool, args, { encoding: "utf8" });
 
 function pageCount(path) {
   const info = run("pdfinfo", path);
-  assert(
-    /Page size:\s+595\.28 x 841\.89 pts \(A4\)/.test(info),
-    `not A4: ${info}`,
-  );
+  assert(/Page size:\s+595\.28 x 841\.89 pts \(A4\)/.test(info), `not A4: ${info}`);
   return Number(/Pages:\s+(\d+)/.exec(info)[1]);
 }
 
 /** The text of each page. */
 function pageTexts(path) {
   return Array.from({ length: pageCount(path) }, (_, index) =>
-    run(
-      "pdftotext",
-      "-f",
-      String(index + 1),
-      "-l",
-      String(index + 1),
-      "-layout",
-      path,
-      "-",
-    ),
+    run("pdftotext", "-f", String(index + 1), "-l", String(index + 1), "-layout", path, "-"),
   );
 }
 
@@ -59,22 +45,14 @@ function expectEmbeddedSubsetFont(path) {
   const lines = run("pdffonts", path).trim().split("\n").slice(2);
   assert(lines.length > 0, "no fonts");
   for (const line of lines) {
-    assert(
-      /^[A-Z]{6}\+NotoSansSC\s+CID TrueType\s+Identity-H\s+yes yes yes/.test(
-        line,
-      ),
-      line,
-    );
+    assert(/^[A-Z]{6}\+NotoSansSC\s+CID TrueType\s+Identity-H\s+yes yes yes/.test(line), line);
   }
 }
 
 function expectFooterOnEveryPage(texts, exportedAt) {
   texts.forEach((text, index) => {
     const last = text.trimEnd().split("\n").pop();
-    assert(
-      last.includes(footer) && last.includes(exportedAt),
-      `page ${index + 1} footer: ${last}`,
-    );
+    assert(last.includes(footer) && last.includes(exportedAt), `page ${index + 1} footer: ${last}`);
   });
 }
 
@@ -95,12 +73,7 @@ function images(path) {
     .split("\n")
     .slice(2)
     .map((line) => line.trim().split(/\s+/))
-    .map((cells) => [
-      Number(cells[0]),
-      Number(cells[3]),
-      Number(cells[4]),
-      Number(cells[12]),
-    ]);
+    .map((cells) => [Number(cells[0]), Number(cells[3]), Number(cells[4]), Number(cells[12])]);
 }
 
 const exportedAt = "3/14/2026, 9:26:53 AM";
@@ -134,18 +107,12 @@ export const reportsCases = [
       ]);
       assert(all.includes("Conclusion：OK"), "verdict OK");
       assert(all.includes("Notes： Measured in assembly order."), "notes line");
-      assert(
-        all.includes("Hole D") && all.includes("Shaft d"),
-        "fit row lines",
-      );
+      assert(all.includes("Hole D") && all.includes("Shaft d"), "fit row lines");
       expectFooterOnEveryPage(texts, exportedAt);
       // The diagram (520 units wide) and the chart (320 × 168) rasterised at 4 px per unit.
       const [diagram, chart] = images(path);
       assert(diagram[1] === 2080, `diagram width ${diagram[1]}`);
-      assert(
-        chart[1] === 1280 && chart[2] === 672,
-        `chart ${chart[1]} x ${chart[2]}`,
-      );
+      assert(chart[1] === 1280 && chart[2] === 672, `chart ${chart[1]} x ${chart[2]}`);
       assert(chart[3] >= 180, `chart resolution ${chart[3]} ppi`);
     },
   ],
@@ -174,10 +141,7 @@ export const reportsCases = [
         "过程能力",
         "公差范围 vs 目标范围",
       ]);
-      assert(
-        all.includes("孔轴公差") && all.includes("中心对齐"),
-        "fit row type and alignment",
-      );
+      assert(all.includes("孔轴公差") && all.includes("中心对齐"), "fit row type and alignment");
       expectFooterOnEveryPage(texts, exportedAt);
     },
   ],
@@ -258,34 +222,25 @@ export const reportsCases = [
         ? ["ID 1 - Housing gap", "ID 2 - Cover gap", "ID 3"]
         : ["编号 1 — 壳体间隙", "编号 2 — 盖板间隙", "编号 3"];
       const firstPages = labels.map((label) =>
-        texts.findIndex(
-          (text, index) => index > 0 && text.trimStart().startsWith(label),
-        ),
+        texts.findIndex((text, index) => index > 0 && text.trimStart().startsWith(label)),
       );
       assert(
         firstPages.every((index) => index > 0),
         `chain pages ${firstPages}`,
       );
       assert(
-        firstPages[0] === 1 &&
-          firstPages[0] < firstPages[1] &&
-          firstPages[1] < firstPages[2],
+        firstPages[0] === 1 && firstPages[0] < firstPages[1] && firstPages[1] < firstPages[2],
         `${firstPages}`,
       );
       const chainTexts = firstPages.map((start, i) =>
         texts.slice(start, firstPages[i + 1] ?? texts.length).join("\n"),
       );
-      const info = english
-        ? "1 Tolerance Chain Information"
-        : "1 公差链项目信息";
+      const info = english ? "1 Tolerance Chain Information" : "1 公差链项目信息";
       const results = english
         ? ["5 Analysis Results", "5 Analysis Results", "4 Analysis Results"]
         : ["5 分析结果", "5 分析结果", "4 分析结果"];
       chainTexts.forEach((text, i) => expectInOrder(text, [info, results[i]]));
-      assert(
-        chainTexts[1].includes(english ? "Conclusion：NOK" : "结论：NOK"),
-        "NOK chain",
-      );
+      assert(chainTexts[1].includes(english ? "Conclusion：NOK" : "结论：NOK"), "NOK chain");
     },
   ]),
 ];

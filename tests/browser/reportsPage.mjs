@@ -35,10 +35,7 @@ async function buildAndServe() {
     },
   });
   // The server answers every path it does not hold with index.html: let that be this page.
-  await copyFile(
-    join(outDir, "testing", "reportHarness.html"),
-    join(outDir, "index.html"),
-  );
+  await copyFile(join(outDir, "testing", "reportHarness.html"), join(outDir, "index.html"));
   const server = await startServer(outDir);
   process.once("exit", () => {
     void rm(outDir, { recursive: true, force: true });
