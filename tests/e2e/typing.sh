@@ -45,10 +45,10 @@ typing_round() { # window, name
   fi
   xdotool windowfocus --sync "$window" 2>/dev/null
   typing_click "$window" "$(typing_value "$before" d1)"
-  xdotool type --window "$window" --delay 40 "$typing_first"
+  xdotool type --delay 40 "$typing_first"
   sleep 0.1
   typing_click "$window" "$(typing_value "$before" d2)"
-  xdotool type --window "$window" --delay 40 "$typing_second"
+  xdotool type --delay 40 "$typing_second"
   typing_click "$window" "$(typing_value "$before" n1)"
   # The page may still be working off the keys: ask (the answer comes after them) until the
   # second text is complete, or as it stands after a minute.
@@ -61,13 +61,17 @@ typing_round() { # window, name
     sleep 0.5
   done
   import -window root "$shots/typing-$(tr ' ,' '--' <<<"$name").png"
+  local landed=yes
+  typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first" || landed=no
   check "typing: $name: the 30 characters typed at 25 a second are all in the first description" \
-    typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first"
+    test $landed = yes
+  typing_landed "$(typing_value "$before" desc2)" "$(typing_value "$after" desc2)" "$typing_second" || landed=no
   check "typing: $name: what was typed after the click is all in the second description" \
     typing_landed "$(typing_value "$before" desc2)" "$(typing_value "$after" desc2)" "$typing_second"
+  [ "$(typing_value "$before" nominals)" = "$(typing_value "$after" nominals)" ] || landed=no
   check "typing: $name: every nominal is unchanged" \
     test "$(typing_value "$before" nominals)" = "$(typing_value "$after" nominals)"
-  if ! typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first"; then
+  if [ $landed = no ]; then
     echo "typing: $name: before: $before" >&2
     echo "typing: $name: after:  $after" >&2
   fi
