@@ -17,6 +17,21 @@ typing_value() { # line, key
 typing_landed() { # before, after, typed
   [[ $2 == *"$3"* ]] && [ "${2/"$3"/}" = "$1" ]
 }
+# A fresh report of the driver: the line once its report number has moved on.
+typing_report() { # window
+  local last next deadline=$((SECONDS + 30))
+  last=$(typing_value "$(title_of "$1")" report)
+  press "$1" ctrl+alt+q
+  while [ $SECONDS -lt $deadline ]; do
+    next=$(title_of "$1")
+    if [[ $next == "e2e-typing "* ]] && [ "$(typing_value "$next" report)" != "$last" ]; then
+      echo "$next"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 typing_click() { # window, "x,y"
   xdotool mousemove --window "$1" "${2%,*}" "${2#*,}" click 1
 }
@@ -30,31 +45,33 @@ typing_round() { # window, name
   fi
   xdotool windowfocus --sync "$window" 2>/dev/null
   typing_click "$window" "$(typing_value "$before" d1)"
-  xdotool type --window "$window" --delay 40 "$typing_first"
+  xdotool type --delay 40 "$typing_first"
   sleep 0.1
   typing_click "$window" "$(typing_value "$before" d2)"
-  xdotool type --window "$window" --delay 40 "$typing_second"
+  xdotool type --delay 40 "$typing_second"
   typing_click "$window" "$(typing_value "$before" n1)"
-  # The page may still be working off the keys: ask until the second text is complete.
+  # The page may still be working off the keys: ask (the answer comes after them) until the
+  # second text is complete, or as it stands after a minute.
   deadline=$((SECONDS + 60))
-  while [ $SECONDS -lt $deadline ]; do
-    press "$window" ctrl+alt+q
-    sleep 0.3
-    after=$(title_of "$window")
-    [[ $(typing_value "$after" desc2) == *"${typing_second: -1}"* ]] && break
+  while :; do
+    after=$(typing_report "$window") || after=""
+    if [[ $(typing_value "$after" desc2) == *"$typing_second"* ]] || [ $SECONDS -ge $deadline ]; then
+      break
+    fi
+    sleep 0.5
   done
-  sleep 0.5
-  press "$window" ctrl+alt+q
-  sleep 0.3
-  after=$(title_of "$window")
   import -window root "$shots/typing-$(tr ' ,' '--' <<<"$name").png"
+  local landed=yes
+  typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first" || landed=no
   check "typing: $name: the 30 characters typed at 25 a second are all in the first description" \
-    typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first"
+    test $landed = yes
+  typing_landed "$(typing_value "$before" desc2)" "$(typing_value "$after" desc2)" "$typing_second" || landed=no
   check "typing: $name: what was typed after the click is all in the second description" \
     typing_landed "$(typing_value "$before" desc2)" "$(typing_value "$after" desc2)" "$typing_second"
+  [ "$(typing_value "$before" nominals)" = "$(typing_value "$after" nominals)" ] || landed=no
   check "typing: $name: every nominal is unchanged" \
     test "$(typing_value "$before" nominals)" = "$(typing_value "$after" nominals)"
-  if ! typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" "$typing_first"; then
+  if [ $landed = no ]; then
     echo "typing: $name: before: $before" >&2
     echo "typing: $name: after:  $after" >&2
   fi
@@ -72,8 +89,13 @@ typing_checks() {
     no_window "typing"
     return
   fi
-  press "$main" ctrl+alt+q
-  if wait_title "$main" "^e2e-typing rows=3 " 30; then
+  # The window maps before the page has loaded: ask until the driver answers.
+  local deadline=$((SECONDS + 30))
+  until [[ $(title_of "$main") == "e2e-typing rows=3 "* ]] || [ $SECONDS -ge $deadline ]; do
+    press "$main" ctrl+alt+q
+    sleep 0.5
+  done
+  if wait_title "$main" "^e2e-typing rows=3 " 1; then
     typing_round "$main" "seed chain"
   else
     fail "typing: seed chain: the driver answers" "$(title_of "$main")"

@@ -4,6 +4,8 @@ import {
   directSaveFailedPrefix,
   lastPathComponent,
   openFailedPrefix,
+  maxProjectFileChars,
+  maxProjectRows,
   openProjectFile,
   saveFailedPrefix,
   saveProjectFile,
@@ -50,6 +52,30 @@ describe("openProjectFile", () => {
     expect(opened.path).toBe("/home/u/a.kestrane.json");
     expect(opened.project.projectName).toBe("Gehäuse");
     expect(opened.project.chains).toHaveLength(1);
+  });
+
+  it("refuses a file of more rows than the page can hold, or too long to parse", async () => {
+    const rows = Array.from({ length: maxProjectRows + 1 }, () => ({ nominalDim: 1 }));
+    host.openAnswer = "/home/u/huge.kestrane.json";
+    host.files.set(
+      "/home/u/huge.kestrane.json",
+      utf8(JSON.stringify({ chains: [{ chainRows: rows }] })),
+    );
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "too-large",
+      rows: maxProjectRows + 1,
+    });
+    // A text beyond what is parsed at all is refused the same way, without being parsed.
+    host.files.set(
+      "/home/u/huge.kestrane.json",
+      utf8(`{"chains":[],"pad":"${"x".repeat(maxProjectFileChars)}"}`),
+    );
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "too-large",
+      rows: null,
+    });
   });
 
   it("uses the Chinese dialog title in Chinese", async () => {

@@ -39,7 +39,10 @@ export interface OpenedProject {
  * reason), or what it holds is no project (not JSON, not a project object, no chain).
  */
 export type OpenFailure =
-  { readonly reason: "unreadable"; readonly detail: string } | { readonly reason: "not-a-project" };
+  | { readonly reason: "unreadable"; readonly detail: string }
+  | { readonly reason: "not-a-project" }
+  /** More rows than the page can hold (`rows`), or a text too long to parse (`rows` null). */
+  | { readonly reason: "too-large"; readonly rows: number | null };
 
 /** How an open ended. */
 export type OpenOutcome =
@@ -48,6 +51,16 @@ export type OpenOutcome =
   | ({ readonly status: "failed" } & OpenFailure);
 
 export const openFailedPrefix = "打开项目失败:";
+
+/**
+ * The most rows (over all chains) a project file may hold to be opened. Measured in the window
+ * (WebKitGTK): 3,000 rows open and draw in well under 2 s and 20,000 took 20 s and more with the
+ * web process near 1 GB; beyond this limit a file is refused with a message and the open
+ * project stays as it was.
+ */
+export const maxProjectRows = 10_000;
+/** A text longer than this (about 30,000 rows as written) is refused without parsing it. */
+export const maxProjectFileChars = 16 * 1024 * 1024;
 export const directSaveFailedPrefix = "直接保存失败，改用另存为对话框:";
 export const saveFailedPrefix = "保存项目失败:";
 
@@ -104,6 +117,11 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
     return { status: "failed", reason: "unreadable", detail: reasonText(error) };
   }
   if (text === null) return { status: "cancelled" };
+  // A text far too large is refused before it is parsed, which would take the page's memory.
+  if (text.length > maxProjectFileChars) {
+    console.error(openFailedPrefix, `the file holds more than ${maxProjectFileChars} characters`);
+    return { status: "failed", reason: "too-large", rows: null };
+  }
   let project: Project;
   try {
     project = parseProject(text);
@@ -114,6 +132,11 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
   if (project.chains.length === 0) {
     console.error(openFailedPrefix, "the file holds no tolerance chain");
     return { status: "failed", reason: "not-a-project" };
+  }
+  const rows = project.chains.reduce((sum, chain) => sum + chain.chainRows.length, 0);
+  if (rows > maxProjectRows) {
+    console.error(openFailedPrefix, `the file holds more than ${maxProjectRows} rows`);
+    return { status: "failed", reason: "too-large", rows };
   }
   return { status: "opened", path, project };
 }

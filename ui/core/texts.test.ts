@@ -67,8 +67,8 @@ describe("interface text tables", () => {
   const english = uiTexts["en-US"];
   const chinese = uiTexts["zh-CN"];
 
-  it("hold the same 176 keys in both languages", () => {
-    expect(Object.keys(english)).toHaveLength(176);
+  it("hold the same 177 keys in both languages", () => {
+    expect(Object.keys(english)).toHaveLength(177);
     expect(Object.keys(chinese).sort()).toEqual(Object.keys(english).sort());
   });
 
@@ -85,6 +85,8 @@ describe("interface text tables", () => {
       "value",
       "label",
       "reason",
+      "rows",
+      "limit",
     ]);
     for (const key of Object.keys(english)) {
       expect(english[key].trim(), key).not.toBe("");

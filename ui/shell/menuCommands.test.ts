@@ -64,6 +64,28 @@ describe("openProjectCommand", () => {
     expect(alerts).toEqual([text]);
   });
 
+  it.each([
+    ["en-US", "with 10001 rows it is larger than this program can hold", "at most 10000 rows"],
+    ["zh-CN", "它有 10001 行", "最多 10000 行"],
+  ] as const)(
+    "in %s, a file of too many rows is refused and says so",
+    async (locale, said, limit) => {
+      appActions.setLocale(locale);
+      const before = useAppStore.getState().project;
+      const rows = Array.from({ length: 10_001 }, () => ({ nominalDim: 1 }));
+      host.openAnswer = "/home/u/huge.kestrane.json";
+      host.files.set(
+        "/home/u/huge.kestrane.json",
+        utf8(JSON.stringify({ chains: [{ chainRows: rows }] })),
+      );
+      await openProjectCommand();
+      expect(useAppStore.getState().project).toBe(before);
+      expect(alerts).toHaveLength(1);
+      expect(alerts[0]).toContain(said);
+      expect(alerts[0]).toContain(limit);
+    },
+  );
+
   it("loads a good file and says nothing; a cancelled dialog says nothing either", async () => {
     host.openAnswer = null;
     await openProjectCommand();

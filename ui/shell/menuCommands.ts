@@ -3,7 +3,7 @@
  * when it runs and reports a failure in a message box (the host's native one, which the page
  * does not wait for).
  */
-import { openProjectFile } from "../core/projectFlows";
+import { maxProjectRows, openProjectFile } from "../core/projectFlows";
 import { appActions, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
 import { checkForUpdates, type UpdateCheckResult } from "./updateCheck";
@@ -26,7 +26,12 @@ export async function openProjectCommand(): Promise<void> {
     showAlert(
       outcome.reason === "unreadable"
         ? translate(locale, "topMenu.openReadFailed", { reason: outcome.detail })
-        : translate(locale, "topMenu.openNotProject"),
+        : outcome.reason === "too-large"
+          ? translate(locale, "topMenu.openTooLarge", {
+              rows: outcome.rows ?? `> ${maxProjectRows}`,
+              limit: maxProjectRows,
+            })
+          : translate(locale, "topMenu.openNotProject"),
     );
   }
 }

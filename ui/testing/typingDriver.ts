@@ -50,9 +50,13 @@ const word = (text: string) => (text === "" ? "-" : text.replace(/\s/g, "_"));
 /**
  * "e2e-typing rows=… d1=x,y d2=x,y n1=x,y desc1=… desc2=… nominals=…": the centres of the
  * first two rows' description fields and of the first row's nominal field, the two descriptions
- * as stored, and a digest of every row's nominal value (a fit row's hole and shaft nominals).
+ * as stored, a digest of every row's nominal value (a fit row's hole and shaft nominals), and
+ * the number of this report.
  */
+let reports = 0;
+
 function typingLine(): string {
+  reports += 1;
   const rows = useAppStore.getState().chainRows;
   const nominals = rows
     .map((row) =>
@@ -75,6 +79,7 @@ function typingLine(): string {
     `desc1=${word(rows[0]?.description ?? "")}`,
     `desc2=${word(rows[1]?.description ?? "")}`,
     `nominals=${digest.toString(16)}`,
+    `report=${reports}`,
   ].join(" ");
 }
 

@@ -12,8 +12,6 @@ import {
   maxZoom,
   minZoom,
   steppedZoom,
-  type DiagramLayout,
-  type DiagramMetrics,
 } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
@@ -33,63 +31,6 @@ export interface ChainDiagramViewerProps {
 interface Size {
   readonly width: number;
   readonly height: number;
-}
-
-/**
- * From this many segments on, the viewer shows the drawing as one picture made from its SVG text
- * instead of as thousands of elements of the page, which every style, layout and paint of the
- * page would go through again.
- */
-export const pictureSegmentCount = 400;
-
-/** The drawing of a long chain as one picture; empty space of its size while it is made. */
-function DiagramPicture({
-  layout,
-  metrics,
-  worstCase,
-  rss,
-  locale,
-  width,
-  height,
-  className,
-}: {
-  layout: DiagramLayout;
-  metrics: DiagramMetrics;
-  worstCase: Analysis["worstCaseTolerance"];
-  rss: Analysis["rssTolerance"];
-  locale: string;
-  width: number;
-  height: number;
-  className: string;
-}) {
-  const [url, setUrl] = useState<string | null>(null);
-  useEffect(() => {
-    let cancelled = false;
-    let made: string | null = null;
-    void import("./chainDiagramSvg").then(({ chainDiagramMarkup }) => {
-      if (cancelled) return;
-      const text = chainDiagramMarkup(layout, metrics, worstCase, rss, locale);
-      made = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
-      setUrl(made);
-    });
-    return () => {
-      cancelled = true;
-      if (made !== null) URL.revokeObjectURL(made);
-    };
-  }, [layout, metrics, worstCase, rss, locale]);
-  const label = translate(locale, "chain.diagramAriaLabel");
-  if (url === null) return <div className={className} style={{ width, height }} />;
-  return (
-    <img
-      src={url}
-      width={width}
-      height={height}
-      alt={label}
-      data-slot="chain-diagram"
-      className={className}
-      draggable={false}
-    />
-  );
 }
 
 /** Room the scroll box's inner box takes around the drawing (4 px padding on each side). */
@@ -241,18 +182,7 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
           <div className="flex min-h-full w-max min-w-full p-1">
             {/* The drawing's colours are fixed for a light ground: it keeps a white sheet of its
                 own in the dark theme too. */}
-            {!drawNow || size === null ? null : layout.segments.length >= pictureSegmentCount ? (
-              <DiagramPicture
-                className="m-auto shrink-0 bg-white"
-                layout={layout}
-                metrics={metrics}
-                worstCase={analysis.worstCaseTolerance}
-                rss={analysis.rssTolerance}
-                locale={locale}
-                width={metrics.width * factor}
-                height={metrics.height * factor}
-              />
-            ) : (
+            {drawNow && size !== null && (
               <ChainDiagramDrawing
                 className="m-auto shrink-0 bg-white"
                 layout={layout}

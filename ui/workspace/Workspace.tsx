@@ -85,11 +85,11 @@ export const settledDiagramRowCount = 100;
 export const diagramSettleMs = 150;
 
 /**
- * `value`, or while it keeps changing faster than every `delayMs`, the value it had when the
- * changes began; with no delay, `value` itself.
+ * `value` once it has not changed for `delayMs` (undefined until then, also at the start, so
+ * that the first frame of a page does not wait for it); with no delay, `value` itself.
  */
-function useSettledValue<T>(value: T, delayMs: number): T {
-  const [settled, setSettled] = useState(value);
+function useSettledValue<T>(value: T, delayMs: number): T | undefined {
+  const [settled, setSettled] = useState<T | undefined>(undefined);
   useEffect(() => {
     if (delayMs <= 0) return;
     const timer = setTimeout(() => setSettled(value), delayMs);
@@ -113,7 +113,9 @@ function WorkspaceDiagram() {
     })),
   );
   const delay = current.chainRows.length >= settledDiagramRowCount ? diagramSettleMs : 0;
-  const { chainRows, specification, analysis } = useDeferredValue(useSettledValue(current, delay));
+  const drawn = useDeferredValue(useSettledValue(current, delay));
+  if (drawn === undefined) return null;
+  const { chainRows, specification, analysis } = drawn;
   return (
     <ChainDiagramViewer
       chainRows={chainRows}

@@ -3,12 +3,7 @@
  * PDF reports to rasterise.
  */
 import { renderToStaticMarkup } from "react-dom/server";
-import {
-  diagramMetrics,
-  layoutChainDiagram,
-  type DiagramLayout,
-  type DiagramMetrics,
-} from "../core/diagramLayout";
+import { diagramMetrics, layoutChainDiagram } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
 import { ChainDiagramDrawing } from "./ChainDiagram";
@@ -28,25 +23,6 @@ export function renderChainDiagramSvg(
       metrics={diagramMetrics(layout)}
       worstCase={analysis.worstCaseTolerance}
       rss={analysis.rssTolerance}
-      locale={locale}
-    />,
-  );
-}
-
-/** The SVG text of an already computed layout (the viewer's picture of a long chain). */
-export function chainDiagramMarkup(
-  layout: DiagramLayout,
-  metrics: DiagramMetrics,
-  worstCase: Analysis["worstCaseTolerance"],
-  rss: Analysis["rssTolerance"],
-  locale: string,
-): string {
-  return renderToStaticMarkup(
-    <ChainDiagramDrawing
-      layout={layout}
-      metrics={metrics}
-      worstCase={worstCase}
-      rss={rss}
       locale={locale}
     />,
   );
