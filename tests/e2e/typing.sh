@@ -45,6 +45,10 @@ typing_round() { # window, name
   fi
   xdotool windowfocus --sync "$window" 2>/dev/null
   typing_click "$window" "$(typing_value "$before" d1)"
+  # A focused field scrolls the table sideways in a narrow window: the fields are found again.
+  sleep 0.5
+  before=$(typing_report "$window") || before=""
+  typing_click "$window" "$(typing_value "$before" d1)"
   xdotool type --delay 40 "$typing_first"
   sleep 0.1
   typing_click "$window" "$(typing_value "$before" d2)"
@@ -89,6 +93,8 @@ typing_checks() {
     no_window "typing"
     return
   fi
+  # Wide enough that the chain table does not scroll sideways while a field is typed into.
+  xdotool windowsize --sync "$main" 1280 760 2>/dev/null
   # The window maps before the page has loaded: ask until the driver answers.
   local deadline=$((SECONDS + 30))
   until [[ $(title_of "$main") == "e2e-typing rows=3 "* ]] || [ $SECONDS -ge $deadline ]; do
