@@ -23,9 +23,15 @@ function frames(page, n = 4) {
   );
 }
 
-/** The local storage entry's text: null until the first change of the store. */
+/**
+ * The local storage entry's text: null until the first change of the store. The store writes
+ * the entry once edits pause; the page's before-close step writes a pending one at once.
+ */
 function entryText(page) {
-  return page.evaluate((key) => localStorage.getItem(key), appKey);
+  return page.evaluate(async (key) => {
+    await window.__kestraneBeforeClose?.();
+    return localStorage.getItem(key);
+  }, appKey);
 }
 
 async function storedRows(page) {

@@ -144,10 +144,10 @@ export const helpCases = [
       await help.click();
       await expectArticle(page, "Kestrane User Guide", "after the help button");
       assert((await activeTopics(page)).join() === "user-guide", "user guide highlighted again");
-      const stored = await page.evaluate(
-        (key) => JSON.parse(localStorage.getItem(key)).state,
-        appKey,
-      );
+      const stored = await page.evaluate(async (key) => {
+        await window.__kestraneBeforeClose?.();
+        return JSON.parse(localStorage.getItem(key)).state;
+      }, appKey);
       assert(stored.activeHelpTopic === "user-guide", `stored topic ${stored.activeHelpTopic}`);
     },
   ],

@@ -43,12 +43,27 @@ function widths(page) {
   });
 }
 
-/** The stored part of the store as last written (null before the first action). */
+/**
+ * The stored part of the store as last written (null before the first action), once a pending
+ * write has been made (the page's before-close step writes it at once).
+ */
 function stored(page) {
-  return page.evaluate((key) => {
+  return page.evaluate(async (key) => {
+    await window.__kestraneBeforeClose?.();
     const text = localStorage.getItem(key);
     return text === null ? null : JSON.parse(text).state;
   }, appKey);
+}
+
+/** The stored flag, sampled frame by frame, changes at most once and ends at `expected`. */
+async function expectNoFlicker(page, seen, expected) {
+  const values = seen.map((s) => s.open);
+  const changes = values.filter((value, index) => index > 0 && value !== values[index - 1]);
+  assert(
+    changes.length <= 1 && changes.every((value) => value === expected),
+    `previewOpen flickered: ${values}`,
+  );
+  assert((await stored(page)).previewOpen === expected, `previewOpen stored as ${expected}`);
 }
 
 function storedEntry(state) {
@@ -145,18 +160,12 @@ export const layoutCases = [
         );
       await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       let seen = await sample();
-      assert(
-        seen.every((s) => s.open === false),
-        `previewOpen flickered: ${seen.map((s) => s.open)}`,
-      );
+      await expectNoFlicker(page, seen, false);
       near(seen.at(-1).px, 32, 1, "collapsed results summary px");
 
       await page.getByRole("button", { name: "Toggle Results Summary", exact: true }).click();
       seen = await sample();
-      assert(
-        seen.every((s) => s.open === true),
-        `previewOpen flickered: ${seen.map((s) => s.open)}`,
-      );
+      await expectNoFlicker(page, seen, true);
       near((await widths(page)).preview.pct, 20, 1, "re-opened results summary %");
 
       await page.getByRole("button", { name: "Toggle Left Sidebar", exact: true }).click();

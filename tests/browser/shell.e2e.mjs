@@ -238,7 +238,10 @@ export const shellCases = [
         .getByRole("button", { name: "Add Tolerance Chain", exact: true })
         .click();
       const stored = () =>
-        page.evaluate(() => localStorage.getItem("kestrane-app"));
+        page.evaluate(async () => {
+          await window.__kestraneBeforeClose?.();
+          return localStorage.getItem("kestrane-app");
+        });
       const before = await stored();
       const [download] = await Promise.all([
         page.waitForEvent("download", { timeout: 25000 }),
