@@ -166,8 +166,11 @@ const RecapItem = memo(function RecapItem({
 });
 
 function RecapSection({ locale }: { locale: string }) {
-  const rows = useChainRows();
-  const metrics = useAppStore((state) => state.analysis.rowMetrics);
+  // Drawn from deferred values, as the chart is: repainted together with the field being typed
+  // into, the item far below it makes WebKit repaint the whole area between the two (the chart
+  // and the diagram among it), several times the cost of each apart.
+  const rows = useDeferredValue(useChainRows());
+  const metrics = useDeferredValue(useAppStore((state) => state.analysis.rowMetrics));
   return (
     <Section title={translate(locale, "preview.chainSummary")}>
       <ul className="flex flex-col gap-1.5">
