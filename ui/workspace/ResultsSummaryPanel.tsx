@@ -152,7 +152,7 @@ const RecapItem = memo(function RecapItem({
       data-slot="recap-item"
       // An item out of view is neither laid out nor painted: a long chain's list costs no more
       // than what shows of it.
-      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5 [contain-intrinsic-size:auto_52px] [content-visibility:auto]"
+      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5 [overflow-wrap:anywhere] [contain-intrinsic-size:auto_52px] [content-visibility:auto]"
     >
       <div className="font-medium">{rowRecapTitle(row, locale)}</div>
       <div className="text-[11px] text-muted-foreground">{rowRecapDetail(row, locale)}</div>
