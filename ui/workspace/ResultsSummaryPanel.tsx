@@ -5,7 +5,7 @@
  * shows, so that an edit redraws only the sections whose values changed.
  */
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { memo, useDeferredValue, type ReactNode } from "react";
+import { memo, useDeferredValue, useEffect, useState, type ReactNode } from "react";
 import type { ChainRow } from "../core/records";
 import {
   appActions,
@@ -159,7 +159,7 @@ const RecapItem = memo(function RecapItem({
       data-slot="recap-item"
       // An item out of view is neither laid out nor painted: a long chain's list costs no more
       // than what shows of it.
-      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5 [contain-intrinsic-size:auto_52px] [content-visibility:auto]"
+      className="rounded-[4px] border border-border/60 bg-background/50 px-2 py-1.5 [overflow-wrap:anywhere] [contain-intrinsic-size:auto_52px] [content-visibility:auto]"
     >
       <div className="font-medium">{rowRecapTitle(row, locale)}</div>
       <div className="text-[11px] text-muted-foreground">{rowRecapDetail(row, locale)}</div>
@@ -172,9 +172,26 @@ const RecapItem = memo(function RecapItem({
   );
 });
 
+/** How long typing pauses (ms) before the recap shows the edit. */
+const recapSettleMs = 250;
+
+/** `value` as it stood when it last stayed unchanged for `recapSettleMs`. */
+function useSettled<T>(value: T): T {
+  const [settled, setSettled] = useState(value);
+  useEffect(() => {
+    const timer = setTimeout(() => setSettled(value), recapSettleMs);
+    return () => clearTimeout(timer);
+  }, [value]);
+  return settled;
+}
+
 function RecapSection({ locale }: { locale: string }) {
-  const rows = useChainRows();
-  const metrics = useAppStore((state) => state.analysis.rowMetrics);
+  // Redrawn once typing pauses. Repainted in the keystroke's frame, the item far below the
+  // field makes WebKit repaint the whole area between the two (the chart and the diagram among
+  // it), several times the cost of the field alone; even in a frame of its own its repaint keeps
+  // WebKit busy long enough that keys queue up behind it and a click overtakes them.
+  const rows = useSettled(useChainRows());
+  const metrics = useSettled(useAppStore((state) => state.analysis.rowMetrics));
   return (
     <Section title={translate(locale, "preview.chainSummary")}>
       <ul className="flex flex-col gap-1.5">
