@@ -382,9 +382,9 @@ source "$root/tests/e2e/shell.sh"
 source "$root/tests/e2e/help.sh"
 source "$root/tests/e2e/main_road.sh"
 source "$root/tests/e2e/close.sh"
-# Typing into the real window at 25 characters a second, then clicking the next field: still
-# misroutes the last keys while a keystroke's repaint takes longer than a frame, so it runs only
-# when asked for (E2E_TYPING=1).
+# Typing into the real window at 25 characters a second, then clicking the next field. It holds
+# on the seed chain and on 300 rows but not yet at 3,000, and it passes or fails with the
+# machine's speed, so for now it runs only when asked for (E2E_TYPING=1).
 [ "${E2E_TYPING:-}" = 1 ] && source "$root/tests/e2e/typing.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
