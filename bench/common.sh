@@ -36,7 +36,9 @@ bench_start_display() {
   local n
   for n in $(seq 141 190); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: a host started while the server resets after its last client left finds no
+    # display.
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     # Xvfb tells its parent it is ready with SIGUSR1 when started with it ignored; the socket is
     # simpler to wait on and appears at the same moment.

@@ -89,7 +89,9 @@ trap cleanup EXIT
 display=""
 for n in $(seq 90 140); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets each time its last client leaves, and a host
+    # started during that reset finds no display.
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
       [ -e "/tmp/.X11-unix/X$n" ] && break
@@ -190,7 +192,9 @@ wait_page() { # window, seconds
 }
 # The window never appeared: report the host's last words and end it.
 no_window() { # name
-  fail "$1: the window main appears" "$(tail -3 "$work/app.err")"
+  local server="Xvfb running"
+  kill -0 "$xvfb_pid" 2>/dev/null || server="Xvfb gone: $(tail -3 "$work/xvfb.log")"
+  fail "$1: the window main appears" "$(tail -3 "$work/app.err") ($server)"
   kill -9 "$app_pid" 2>/dev/null
   app_pid=""
 }
