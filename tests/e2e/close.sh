@@ -39,11 +39,12 @@ start_product() { # name
 close_checks() {
   rm -rf "$HOME" && mkdir -p "$HOME"
   if start_product "close with the open dialog up"; then
-    # A key sent before the page listens is lost: press again until the dialog shows.
+    # A key sent before the page listens is lost: press again until the dialog shows (a loaded
+    # machine may take several seconds to show it).
     local tries
     for tries in 1 2 3 4 5; do
       press "$main" ctrl+o
-      wait_window "^Open Project\$" 5 >/dev/null && break
+      wait_window "^Open Project\$" 12 >/dev/null && break
     done
     if wait_window "^Open Project\$" 1 >/dev/null; then
       pass "close: Ctrl+O shows the native open dialog"
@@ -160,7 +161,7 @@ failed_open_checks() {
   local tries dialog=""
   for tries in 1 2 3 4 5; do
     press "$main" ctrl+o
-    dialog=$(wait_window "^Open Project\$" 5) && break
+    dialog=$(wait_window "^Open Project\$" 12) && break
   done
   if [ -n "$dialog" ]; then
     xdotool windowfocus --sync "$dialog" 2>/dev/null
