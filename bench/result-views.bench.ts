@@ -21,7 +21,7 @@ import { flushSync } from "../ui/node_modules/react-dom";
 import { createRoot } from "../ui/node_modules/react-dom/client";
 import { bench, describe } from "vitest";
 import { computeAnalysis } from "../ui/core/engine";
-import { workingCopyOf } from "../ui/core/records";
+import { workingCopyOf } from "../ui/core/normalize";
 import { appActions, useAppStore } from "../ui/core/store";
 import { ChainDiagramViewer } from "../ui/workspace/ChainDiagramViewer";
 import { ResultsSummaryPanel } from "../ui/workspace/ResultsSummaryPanel";

@@ -15,12 +15,8 @@ import {
   commitWorkingCopy,
   createChain,
   createProject,
-  isRecord,
-  normalizeChainRow,
-  normalizeChains,
   nowIso,
   projectFileVersion,
-  workingCopyOf,
   type Chain,
   type ChainHeader,
   type ChainRow,
@@ -28,6 +24,7 @@ import {
   type Specification,
   type WorkingCopy,
 } from "./records";
+import { isRecord, normalizeChainRow, normalizeChains, workingCopyOf } from "./normalize";
 import { storedEntryText } from "./storedEntry";
 import { defaultLocale, isLocale, translate, type Locale } from "./texts";
 

@@ -28,13 +28,12 @@ import {
   chainLabel,
   createChain,
   createProject,
-  normalizeChain,
   seedChainRows,
-  workingCopyOf,
   type Chain,
   type ChainRow,
   type Project,
 } from "../core/records";
+import { normalizeChain, workingCopyOf } from "../core/normalize";
 import { appActions, useAppStore } from "../core/store";
 import { listenForKeySteps } from "./keySteps";
 

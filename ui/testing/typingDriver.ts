@@ -11,13 +11,8 @@
  * A loaded chain answers with the same line once it is drawn.
  */
 import { setWindowTitle } from "../core/nativeServices";
-import {
-  createChain,
-  createProject,
-  normalizeChain,
-  seedChainRows,
-  type ChainRow,
-} from "../core/records";
+import { createChain, createProject, seedChainRows, type ChainRow } from "../core/records";
+import { normalizeChain } from "../core/normalize";
 import { appActions, useAppStore } from "../core/store";
 import { translate } from "../core/texts";
 import { listenForKeySteps } from "./keySteps";

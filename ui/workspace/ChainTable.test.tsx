@@ -5,7 +5,8 @@ import type { ChainRow } from "../core/records";
 import { appActions, useAppStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
-import { createChain, createProject, normalizeChain, seedChainRows } from "../core/records";
+import { createChain, createProject, seedChainRows } from "../core/records";
+import { normalizeChain } from "../core/normalize";
 import { ChainTable, chainTableHeaders, windowedRowCount } from "./ChainTable";
 
 // Every draw of a row editor, by row id.

@@ -4,11 +4,10 @@ import { afterEach, describe, expect, it } from "vitest";
 import {
   createProject,
   defaultSpecification,
-  normalizeChain,
-  normalizeChainRow,
   seedChainRows,
   type Specification,
 } from "../core/records";
+import { normalizeChain, normalizeChainRow } from "../core/normalize";
 import { appActions, useAppStore } from "../core/store";
 import { ResultsSummaryPanel } from "./ResultsSummaryPanel";
 
