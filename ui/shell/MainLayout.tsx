@@ -8,7 +8,8 @@ import {
   type PanelImperativeHandle,
   type PanelSize,
 } from "react-resizable-panels";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
+import { useAppStore } from "../workspace/storeHooks";
 import { cn } from "../kit";
 import { ActivityBar } from "./ActivityBar";
 import {
@@ -134,7 +135,7 @@ export function MainLayout() {
     (flag: "sidebarVisible" | "previewOpen", hiddenWidth: number, set: (shown: boolean) => void) =>
     (size: PanelSize) => {
       if (applying.current) return;
-      const state = useAppStore.getState();
+      const state = appStore.getState();
       if (state.activeView === "help") return;
       const hidden = size.inPixels <= hiddenWidth;
       if (hidden === state[flag]) set(!hidden);

@@ -34,7 +34,7 @@ import {
   type Project,
 } from "../core/records";
 import { normalizeChain, workingCopyOf } from "../core/normalize";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { listenForKeySteps } from "./keySteps";
 
 /** Input events measured per chain length. */
@@ -169,7 +169,7 @@ async function prepareKeystrokes(rows: number): Promise<void> {
   const samples: KeySample[] = [];
   let storeUpdates = 0;
   let pending: { start: number; listener: number } | null = null;
-  const unsubscribe = useAppStore.subscribe(() => {
+  const unsubscribe = appStore.subscribe(() => {
     if (pending === null) return;
     const { start, listener } = pending;
     pending = null;

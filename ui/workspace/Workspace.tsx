@@ -9,14 +9,14 @@ import {
   usePanelRef,
   type PanelSize,
 } from "react-resizable-panels";
+import { appActions, appStore } from "../core/store";
 import {
-  appActions,
   useAppStore,
   useBottomPanelOpen,
   useLayoutResetNonce,
   useLocale,
   useSpecification,
-} from "../core/store";
+} from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn, Label, ScrollArea } from "../kit";
 import { ExportPdfButton } from "../reports/ExportPdfButton";
@@ -183,7 +183,7 @@ function WorkspaceSplit() {
 
   const onDiagramResize = (size: PanelSize) => {
     if (syncing.current) return;
-    const open = useAppStore.getState().bottomPanelOpen;
+    const open = appStore.getState().bottomPanelOpen;
     const collapsed = size.inPixels <= diagramCollapsedHeight;
     if (collapsed && open) appActions.setBottomPanelOpen(false);
     else if (!collapsed && !open) appActions.setBottomPanelOpen(true);
