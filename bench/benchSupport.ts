@@ -2,11 +2,11 @@
 
 import {
   createProject,
-  normalizeChain,
   seedChainRows,
   type ChainRow,
   type Project,
 } from "../ui/core/records";
+import { normalizeChain } from "../ui/core/normalize";
 
 /** The chain lengths every page benchmark reports. */
 export const benchmarkSizes = [10, 100, 1_000, 10_000];

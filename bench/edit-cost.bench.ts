@@ -19,10 +19,10 @@ import { bench, describe } from "vitest";
 import { computeAnalysis } from "../ui/core/engine";
 import {
   commitWorkingCopy,
-  workingCopyOf,
   type Project,
   type WorkingCopy,
 } from "../ui/core/records";
+import { workingCopyOf } from "../ui/core/normalize";
 import {
   benchmarkSizes,
   printEditTable,

@@ -21,8 +21,9 @@ import { flushSync } from "../ui/node_modules/react-dom";
 import { createRoot } from "../ui/node_modules/react-dom/client";
 import { bench, describe } from "vitest";
 import { computeAnalysis } from "../ui/core/engine";
-import { workingCopyOf } from "../ui/core/records";
-import { appActions, useAppStore } from "../ui/core/store";
+import { workingCopyOf } from "../ui/core/normalize";
+import { appActions, appStore } from "../ui/core/store";
+import { useAppStore } from "../ui/workspace/storeHooks";
 import { ChainDiagramViewer } from "../ui/workspace/ChainDiagramViewer";
 import { ResultsSummaryPanel } from "../ui/workspace/ResultsSummaryPanel";
 import { renderChainDiagramSvg } from "../ui/workspace/chainDiagramSvg";
@@ -90,7 +91,7 @@ for (const rows of sizes) {
   document.body.append(host);
   const root = createRoot(host);
   flushSync(() => root.render(createElement(MountedViews)));
-  const rowId = useAppStore.getState().chainRows[Math.floor(rows / 2)].id;
+  const rowId = appStore.getState().chainRows[Math.floor(rows / 2)].id;
   let turn = 0;
   const edit = () => {
     turn ^= 1;

@@ -1,6 +1,7 @@
 import { createRoot } from "react-dom/client";
 import "./shell/index.css";
-import { onRestored, useAppStore } from "./core/store";
+import { saveProjectFile, saveProjectFileAs } from "./core/projectFlows";
+import { appStore, onRestored } from "./core/store";
 import { PageRoot } from "./shell/App";
 import { installWindowClose } from "./shell/windowClose";
 import { syncWindowTitle } from "./shell/windowTitle";
@@ -13,7 +14,10 @@ if (import.meta.env.VITE_KESTRANE_BENCH === "1") void import("./testing/benchPro
 
 // The window title in the restored language (the store restores synchronously, so this runs
 // at once).
-onRestored(() => void syncWindowTitle(useAppStore.getState().locale));
+onRestored(() => void syncWindowTitle(appStore.getState().locale));
+
+// A save writes through the file flows: the host's dialogs and files, or a download.
+appStore.setProjectSaving({ save: saveProjectFile, saveAs: saveProjectFileAs });
 
 installWindowClose();
 

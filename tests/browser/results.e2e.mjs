@@ -32,7 +32,8 @@ export async function renderers() {
         `export { renderChainDiagramSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
         `export { renderDistributionChartSvg } from ${from("workspace/distributionChartSvg.ts")};`,
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
-        `export { defaultSpecification, normalizeChainRow, seedChainRows } from ${from("core/records.ts")};`,
+        `export { defaultSpecification, seedChainRows } from ${from("core/records.ts")};`,
+        `export { normalizeChainRow } from ${from("core/normalize.ts")};`,
       ].join("\n"),
     );
     const output = await build({

@@ -21,11 +21,11 @@ import {
 import { computeNominalGap } from "./engine";
 import {
   defaultSpecification,
-  normalizeChainRow,
   type ChainRow,
   type ShaftHoleAlign,
   type ShaftHoleOrder,
 } from "./records";
+import { normalizeChainRow } from "./normalize";
 
 const linear = (partCode: string, nominalDim: number | null, direction = 1) =>
   normalizeChainRow({ partCode, nominalDim, direction });

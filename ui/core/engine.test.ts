@@ -17,13 +17,8 @@ import {
   worstCaseContribution,
   type Analysis,
 } from "./engine";
-import {
-  defaultSpecification,
-  normalizeChainRow,
-  seedChainRows,
-  type ChainRow,
-  type Specification,
-} from "./records";
+import { defaultSpecification, seedChainRows, type ChainRow, type Specification } from "./records";
+import { normalizeChainRow } from "./normalize";
 
 const linear = (fields: Partial<ChainRow> = {}): ChainRow =>
   ({ ...normalizeChainRow({ itemType: "linear" }), ...fields }) as ChainRow;

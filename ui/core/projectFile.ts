@@ -2,14 +2,8 @@
 // reading of such a file back into a complete, normalised Project.
 
 import type { DialogFilter } from "./nativeServices";
-import {
-  invalidProjectMessage,
-  isRecord,
-  normalizeChains,
-  nowIso,
-  projectFileVersion,
-  type Project,
-} from "./records";
+import { nowIso, projectFileVersion, type Project } from "./records";
+import { invalidProjectMessage, isRecord, normalizeChains } from "./normalize";
 import { translate } from "./texts";
 
 export const projectFileExtension = ".kestrane.json";

@@ -2,23 +2,22 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { computeAnalysis } from "./engine";
 import { deferred, installFakeHost, MemoryStorage, type FakeHost } from "../testing/fakeHost";
 import { createChain, createProject, seedChainRows, type Project } from "./records";
-import {
-  createAppStore,
-  entryWriteIdleMs,
-  entryWriteMaxDelayMs,
-  storageKey,
-  type AppStoreHook,
-} from "./store";
+import { entryWriteIdleMs, entryWriteMaxDelayMs, storageKey } from "./persistence";
+import { saveProjectFile, saveProjectFileAs } from "./projectFlows";
+import { createAppStore, type AppStoreApi } from "./store";
 
 let storage: MemoryStorage;
 let host: FakeHost;
 
-let stores: AppStoreHook[] = [];
+let stores: AppStoreApi[] = [];
 
 /** A store at page start; a page before it has gone away, writing what it held. */
-function newStore(): AppStoreHook {
+function newStore(): AppStoreApi {
   for (const store of stores) store.flushStoredEntry();
-  const store = createAppStore({ storage: () => storage });
+  const store = createAppStore({
+    storage: () => storage,
+    saving: { save: saveProjectFile, saveAs: saveProjectFileAs },
+  });
   stores.push(store);
   return store;
 }

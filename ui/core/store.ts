@@ -5,22 +5,29 @@
  * under `kestrane-app` after the updates, once the page has been idle for a moment (never on the
  * keystroke itself), and at once before a save, before a project is replaced and when the page
  * is hidden, unloaded or its window closes (`flushStoredEntry`). It is restored, synchronously,
- * when the store is created, before the first view is drawn.
+ * when the store is created, before the first view is drawn (persistence.ts holds the stored
+ * part, its restore and the deferred write). The store is a plain one, without React: views
+ * observe it through the hooks of workspace/storeHooks.ts. It writes no file itself: a save
+ * goes through the file flows the page root hands in (`setProjectSaving`).
  */
-import { create, type StoreApi, type UseBoundStore } from "zustand";
-import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
+import { persist } from "zustand/middleware";
+import { createStore, type StoreApi } from "zustand/vanilla";
 import { computeAnalysis, type Analysis } from "./engine";
-import { saveProjectFile, saveProjectFileAs, type SaveOutcome } from "./projectFlows";
+import { normalizeChainRow, workingCopyOf } from "./normalize";
+import {
+  defaultStorage,
+  entryStorage,
+  restoredPart,
+  storageKey,
+  storageVersion,
+  storedPart,
+} from "./persistence";
+import type { SaveOutcome } from "./projectFlows";
 import {
   commitWorkingCopy,
   createChain,
   createProject,
-  isRecord,
-  normalizeChainRow,
-  normalizeChains,
   nowIso,
-  projectFileVersion,
-  workingCopyOf,
   type Chain,
   type ChainHeader,
   type ChainRow,
@@ -28,8 +35,7 @@ import {
   type Specification,
   type WorkingCopy,
 } from "./records";
-import { storedEntryText } from "./storedEntry";
-import { defaultLocale, isLocale, translate, type Locale } from "./texts";
+import { defaultLocale, translate, type Locale } from "./texts";
 
 export type ActiveView = "explorer" | "help";
 
@@ -93,25 +99,18 @@ export interface AppActions {
 
 export type AppStore = AppState & AppActions;
 
-/** The fields kept in local storage, in the order they are written. */
-export interface StoredState {
-  readonly project: Project;
-  readonly activeChainId: string;
-  readonly locale: Locale;
-  readonly projectFilePath: string | null;
-  readonly previewOpen: boolean;
-  readonly sidebarVisible: boolean;
-  readonly bottomPanelOpen: boolean;
-  readonly activeView: ActiveView;
-  readonly activeHelpTopic: string;
-}
-
-export const storageKey = "kestrane-app";
-export const storageVersion = 0;
 export const defaultHelpTopic = "user-guide";
 
-/** The store hook (`useAppStore(selector)`) with the end-of-restore signals. */
-export type AppStoreHook = UseBoundStore<StoreApi<AppStore>> & {
+/** How the store writes its project file; the page root hands in the file flows. */
+export interface ProjectSaving {
+  /** Writes to `path` when there is one, else (or when that write fails) to a path asked for. */
+  save(path: string | null, project: Project, locale: Locale): Promise<SaveOutcome>;
+  /** Writes to a path asked for. */
+  saveAs(project: Project, locale: Locale): Promise<SaveOutcome>;
+}
+
+/** A store (`getState`, `setState`, `subscribe`) with the end-of-restore signals. */
+export type AppStoreApi = StoreApi<AppStore> & {
   /** Whether the restore at creation has finished. */
   isRestored(): boolean;
   /** Calls `listener` when the restore has finished (at once when it already has). */
@@ -120,6 +119,8 @@ export type AppStoreHook = UseBoundStore<StoreApi<AppStore>> & {
   actions: AppActions;
   /** Writes the stored part now if an update has not been written yet. */
   flushStoredEntry(): void;
+  /** Hands in the flows a save writes through (until then, a save fails). */
+  setProjectSaving(saving: ProjectSaving): void;
 };
 
 export interface AppStoreOptions {
@@ -129,12 +130,9 @@ export interface AppStoreOptions {
    * persistence.
    */
   storage?: () => Storage | null | undefined;
+  /** The flows a save writes through from the start (see `setProjectSaving`). */
+  saving?: ProjectSaving;
 }
-
-/** Quiet time after the last update before the entry is written. */
-export const entryWriteIdleMs = 150;
-/** The longest an update waits to be written while updates keep coming. */
-export const entryWriteMaxDelayMs = 1000;
 
 type Setter = StoreApi<AppStore>["setState"];
 
@@ -189,178 +187,8 @@ function createdState(): AppState {
   };
 }
 
-function storedPart(state: AppState): StoredState {
-  return {
-    project: state.project,
-    activeChainId: state.activeChainId,
-    locale: state.locale,
-    projectFilePath: state.projectFilePath,
-    previewOpen: state.previewOpen,
-    sidebarVisible: state.sidebarVisible,
-    bottomPanelOpen: state.bottomPanelOpen,
-    activeView: state.activeView,
-    activeHelpTopic: state.activeHelpTopic,
-  };
-}
-
-function flagOr(value: unknown, fallback: boolean): boolean {
-  return typeof value === "boolean" ? value : fallback;
-}
-
-/**
- * The stored project with its normalised chains; its other members are taken as stored, except
- * that a missing or mistyped core member gets its default, so that no view meets a project
- * without a name or times.
- */
-function storedProject(
-  stored: Readonly<Record<string, unknown>>,
-  chains: readonly Chain[],
-  locale: Locale,
-): Project {
-  const now = nowIso();
-  const text = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
-  // Only the members the program knows are restored, as the project file reader does: an
-  // unknown member could hold anything (a structure too deep to write again, say), and what is
-  // restored must always be writable.
-  return {
-    version: typeof stored.version === "number" ? stored.version : projectFileVersion,
-    projectName: text(stored.projectName, translate(locale, "common.unnamedProject")),
-    createdAt: text(stored.createdAt, now),
-    updatedAt: text(stored.updatedAt, now),
-    chains,
-  };
-}
-
-/**
- * The created state with the stored part laid over it, or the created state itself when the
- * stored part is not usable (no project that reads, no chain).
- */
-function restoredState<S extends AppState>(stored: unknown, current: S): S {
-  if (!isRecord(stored)) return current;
-  const locale = isLocale(stored.locale) ? stored.locale : defaultLocale;
-  let project: Project;
-  if (stored.project === undefined || stored.project === null) {
-    project = createProject(translate(locale, "common.unnamedProject"), true, locale);
-  } else {
-    if (!isRecord(stored.project) || !Array.isArray(stored.project.chains)) return current;
-    let chains: Chain[];
-    try {
-      chains = normalizeChains(stored.project.chains as unknown[]);
-    } catch (error) {
-      console.error(`[${storageKey}] the stored project could not be read:`, error);
-      return current;
-    }
-    project = storedProject(stored.project, chains, locale);
-  }
-  const active =
-    project.chains.find((chain) => chain.id === stored.activeChainId) ?? project.chains[0];
-  if (active === undefined) return current;
-  return {
-    ...current,
-    ...switchToChain(project, active),
-    locale,
-    projectFilePath: typeof stored.projectFilePath === "string" ? stored.projectFilePath : null,
-    isDirty: false,
-    previewOpen: flagOr(stored.previewOpen, true),
-    sidebarVisible: flagOr(stored.sidebarVisible, true),
-    bottomPanelOpen: flagOr(stored.bottomPanelOpen, true),
-    activeView: stored.activeView === "help" ? "help" : "explorer",
-    activeHelpTopic:
-      typeof stored.activeHelpTopic === "string" ? stored.activeHelpTopic : defaultHelpTopic,
-  };
-}
-
-/**
- * The storage adapter: reads the entry as JSON (anything unreadable is no entry) and writes
- * `{"state":…,"version":0}` compactly. A write is only noted when the store updates; the text is
- * built and written by `flush`, once for however many updates came meanwhile: after
- * `entryWriteIdleMs` without a further update, at the latest `entryWriteMaxDelayMs` after the
- * first one not yet written (timers rather than animation frames, so that a hidden page writes
- * too), or when called directly. Writing the whole entry on every keystroke kept the page busy
- * enough that WebKit delivered a click ahead of keys typed before it, so that typed characters
- * landed in the next field. A refused write (storage full) keeps the entry's previous text and is
- * logged; the state in memory stays as it is.
- */
-type EntryStorage = PersistStorage<StoredState> & { flush(): void };
-
-function entryStorage(getStorage: () => Storage | null | undefined): EntryStorage | undefined {
-  let storage: Storage | null | undefined;
-  try {
-    storage = getStorage();
-  } catch {
-    storage = null;
-  }
-  if (!storage) return undefined;
-  const target = storage;
-  let pending: { name: string; value: StorageValue<StoredState> } | null = null;
-  let lastUpdate = 0;
-  let idleTimer: ReturnType<typeof setTimeout> | undefined;
-  let latestTimer: ReturnType<typeof setTimeout> | undefined;
-  const waitForQuiet = (ms: number) => {
-    idleTimer = setTimeout(() => {
-      const quiet = Date.now() - lastUpdate;
-      if (quiet >= entryWriteIdleMs) flush();
-      else waitForQuiet(entryWriteIdleMs - quiet);
-    }, ms);
-  };
-  const flush = () => {
-    clearTimeout(idleTimer);
-    clearTimeout(latestTimer);
-    idleTimer = latestTimer = undefined;
-    if (pending === null) return;
-    const { name, value } = pending;
-    pending = null;
-    try {
-      target.setItem(name, storedEntryText(value.state, value.version ?? storageVersion));
-    } catch (error) {
-      console.error(`[${name}] local storage refused the write:`, error);
-    }
-  };
-  return {
-    flush,
-    getItem(name) {
-      let text: string | null;
-      try {
-        text = target.getItem(name);
-      } catch (error) {
-        console.error(`[${name}] local storage could not be read:`, error);
-        return null;
-      }
-      if (text === null) return null;
-      let value: unknown;
-      try {
-        value = JSON.parse(text);
-      } catch {
-        return null;
-      }
-      if (!isRecord(value) || !("state" in value)) return null;
-      return value as unknown as StorageValue<StoredState>;
-    },
-    setItem(name, value) {
-      lastUpdate = Date.now();
-      if (pending === null) {
-        latestTimer = setTimeout(flush, entryWriteMaxDelayMs);
-        waitForQuiet(entryWriteIdleMs);
-      }
-      pending = { name, value };
-    },
-    removeItem(name) {
-      pending = null;
-      try {
-        target.removeItem(name);
-      } catch (error) {
-        console.error(`[${name}] local storage could not be cleared:`, error);
-      }
-    },
-  };
-}
-
-function defaultStorage(): Storage | null {
-  return typeof window === "undefined" ? null : window.localStorage;
-}
-
-/** Builds a store. The page uses the one instance `useAppStore`; tests build their own. */
-export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
+/** Builds a store. The page uses the one instance `appStore`; tests build their own. */
+export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
   // Counts changes of the project's content, and replacements of the whole project (new, open).
   // A save compares them with the values it started with to know what happened meanwhile.
   let revision = 0;
@@ -384,6 +212,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
     };
   };
   let builtActions: AppActions | undefined;
+  const notHandedIn = () => Promise.reject(new Error("no save flows have been handed in"));
+  let saving: ProjectSaving = options.saving ?? { save: notHandedIn, saveAs: notHandedIn };
 
   const actions = (set: Setter, get: () => AppStore): AppActions => {
     /** The common path of every edit of the active chain: one state update. */
@@ -540,10 +370,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
         set({ ...switchToChain(project, first), projectFilePath: path, isDirty: false });
       },
       saveProject: () =>
-        runSave((snapshot, state) =>
-          saveProjectFile(state.projectFilePath, snapshot, state.locale),
-        ),
-      saveProjectAs: () => runSave((snapshot, state) => saveProjectFileAs(snapshot, state.locale)),
+        runSave((snapshot, state) => saving.save(state.projectFilePath, snapshot, state.locale)),
+      saveProjectAs: () => runSave((snapshot, state) => saving.saveAs(snapshot, state.locale)),
 
       setLocale: (locale) => set({ locale }),
       setActiveView: (view) =>
@@ -586,7 +414,7 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
   const storage = entryStorage(options.storage ?? defaultStorage);
   const flushStoredEntry = () => storage?.flush();
   flushPending = flushStoredEntry;
-  const hook = create<AppStore>()(
+  const store = createStore<AppStore>()(
     persist(
       (set, get) => {
         builtActions = actions(set, get);
@@ -597,58 +425,44 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreHook {
         version: storageVersion,
         storage,
         partialize: (state) => storedPart(state),
-        merge: (stored, current) => restoredState(stored, current),
+        merge: (stored, current) => {
+          const restored = restoredPart(stored, storedPart(current));
+          if (restored === null) return current;
+          return {
+            ...current,
+            ...restored.state,
+            ...switchToChain(restored.state.project, restored.activeChain),
+            isDirty: false,
+          };
+        },
         onRehydrateStorage: () => () => finishRestore(),
       },
     ),
   );
   // Without any storage there is nothing to restore; the restore has finished all the same.
-  // With one, it is synchronous and has already finished inside `create`.
+  // With one, it is synchronous and has already finished inside `createStore`.
   finishRestore();
-  return Object.assign(hook, {
+  return Object.assign(store, {
     isRestored: () => restored,
     onRestored,
     actions: builtActions!,
     flushStoredEntry,
+    setProjectSaving: (flows: ProjectSaving) => {
+      saving = flows;
+    },
   });
 }
 
 /** The page's one store. */
-export const useAppStore: AppStoreHook = createAppStore();
+export const appStore: AppStoreApi = createAppStore();
 
 /** Writes the page store's pending stored entry now (before the page goes away, say). */
-export const flushStoredEntry = (): void => useAppStore.flushStoredEntry();
-
-if (typeof window !== "undefined") {
-  // Whatever happens next (a closed window, a killed process), the last edit is stored.
-  window.addEventListener("pagehide", flushStoredEntry);
-  window.addEventListener("beforeunload", flushStoredEntry);
-  document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden") flushStoredEntry();
-  });
-}
+export const flushStoredEntry = (): void => appStore.flushStoredEntry();
 
 /** Whether the page's store has finished its restore at start. */
-export const isRestored = (): boolean => useAppStore.isRestored();
+export const isRestored = (): boolean => appStore.isRestored();
 /** Calls `listener` once the page's store has finished its restore (at once if it has). */
-export const onRestored = (listener: () => void): (() => void) => useAppStore.onRestored(listener);
-
-// Hooks for views: each observes exactly one field.
-export const useProject = () => useAppStore((state) => state.project);
-export const useProjectName = () => useAppStore((state) => state.project.projectName);
-export const useChains = () => useAppStore((state) => state.project.chains);
-export const useActiveChainId = () => useAppStore((state) => state.activeChainId);
-export const useLocale = () => useAppStore((state) => state.locale);
-export const useHeader = () => useAppStore((state) => state.header);
-export const useSpecification = () => useAppStore((state) => state.specification);
-export const useChainRows = () => useAppStore((state) => state.chainRows);
-export const useAnalysis = () => useAppStore((state) => state.analysis);
-export const useActiveHelpTopic = () => useAppStore((state) => state.activeHelpTopic);
-export const usePreviewOpen = () => useAppStore((state) => state.previewOpen);
-export const useBottomPanelOpen = () => useAppStore((state) => state.bottomPanelOpen);
-export const useHeaderDialogOpen = () => useAppStore((state) => state.headerDialogOpen);
-export const useProjectSettingsOpen = () => useAppStore((state) => state.projectSettingsOpen);
-export const useLayoutResetNonce = () => useAppStore((state) => state.layoutResetNonce);
+export const onRestored = (listener: () => void): (() => void) => appStore.onRestored(listener);
 
 /** The page store's actions: fixed functions, safe to call from anywhere at any time. */
-export const appActions: AppActions = useAppStore.actions;
+export const appActions: AppActions = appStore.actions;

@@ -1,5 +1,6 @@
 import { ArrowLeftIcon, ArrowRightIcon } from "lucide-react";
-import { useAppStore } from "../core/store";
+import { useStore } from "zustand";
+import { appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
@@ -18,7 +19,7 @@ export function DirectionToggle({
   onChange: (value: 1 | -1) => void;
   className?: string;
 }) {
-  const locale = useAppStore((state) => state.locale);
+  const locale = useStore(appStore, (state) => state.locale);
   const positive = isPositiveDirection(value);
   const Icon = positive ? ArrowRightIcon : ArrowLeftIcon;
   return (

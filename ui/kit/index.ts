@@ -18,6 +18,7 @@ export { Textarea } from "./textarea";
 export { Label } from "./label";
 export { ScrollArea, ScrollBar } from "./scrollArea";
 export { Separator } from "./separator";
+export { PanelSeparator, usePanelSync } from "./panelSync";
 export { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "./tooltip";
 export { Popover, PopoverContent, PopoverTrigger } from "./popover";
 // The calendar and the date library load with the date field's first use (./dateField holds

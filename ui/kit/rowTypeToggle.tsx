@@ -1,4 +1,5 @@
-import { useAppStore } from "../core/store";
+import { useStore } from "zustand";
+import { appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
@@ -64,7 +65,7 @@ export function RowTypeToggle({
   onChange: (value: RowType) => void;
   className?: string;
 }) {
-  const locale = useAppStore((state) => state.locale);
+  const locale = useStore(appStore, (state) => state.locale);
   return (
     <div
       role="group"

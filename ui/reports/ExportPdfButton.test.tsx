@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { deferred } from "../testing/fakeHost";
 import { threeChainProject } from "../testing/reportFixtures";
@@ -71,7 +71,7 @@ describe("ExportPdfButton", { timeout: 20_000 }, () => {
       locale: "en-US",
       header: { notes: "not yet saved" },
     });
-    expect(input.analysis).toBe(useAppStore.getState().analysis);
+    expect(input.analysis).toBe(appStore.getState().analysis);
     expect(input.diagramSvg).toMatch(/^<svg/);
     expect(input.distributionChartSvg).toMatch(/^<svg/);
     expect(input.exportedAt).toMatch(/^\d{1,2}\/\d{1,2}\/\d{4}, \d{1,2}:\d{2}:\d{2} [AP]M$/);

@@ -1,6 +1,7 @@
 import { LoaderCircleIcon, PrinterIcon } from "lucide-react";
 import { useRef, useState } from "react";
-import { useAppStore, useLocale } from "../core/store";
+import { appStore } from "../core/store";
+import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, Tooltip, TooltipContent, TooltipTrigger } from "../kit";
 import { reportLocale, reportTexts } from "../workspace/format";
@@ -22,10 +23,10 @@ export function ExportPdfButton() {
     try {
       // The inputs draw the chart and the diagram: loaded with the export, not the page.
       const { chainReportInputOf } = await import("./reportInputs");
-      const state = useAppStore.getState();
+      const state = appStore.getState();
       await exportChainPdf(chainReportInputOf(state, exportTimestamp(reportLocale(state.locale))));
     } catch (error) {
-      const current = useAppStore.getState().locale;
+      const current = appStore.getState().locale;
       console.error(translate(current, "chain.exportPdfFailed"), error);
       window.alert(error instanceof Error ? error.message : reportTexts(current).exportPdfFailed);
     } finally {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { computeAnalysis } from "../core/engine";
-import { workingCopyOf } from "../core/records";
+import { workingCopyOf } from "../core/normalize";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { okChain } from "../testing/reportFixtures";
 import type { ChainReportInput } from "./chainReport";

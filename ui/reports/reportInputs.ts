@@ -8,11 +8,11 @@ import { computeAnalysis } from "../core/engine";
 import {
   chainLabel,
   commitWorkingCopy,
-  workingCopyOf,
   type Chain,
   type Project,
   type WorkingCopy,
 } from "../core/records";
+import { workingCopyOf } from "../core/normalize";
 import type { AppState } from "../core/store";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";

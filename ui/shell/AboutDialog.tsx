@@ -1,6 +1,6 @@
 import { useRef } from "react";
 import { appAuthors, appConfig, appVersion, buildDate } from "../core/identity";
-import { useLocale } from "../core/store";
+import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, Dialog, DialogTitle } from "../kit";
 import { openExternalUrlQuietly } from "./openExternalUrl";

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { CircleHelpIcon, LinkIcon } from "lucide-react";
-import { defaultHelpTopic, useAppStore } from "../core/store";
+import { appStore, defaultHelpTopic } from "../core/store";
+import { useAppStore } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { cn, IconButton } from "../kit";
 
@@ -41,7 +42,7 @@ export function ActivityBar() {
   const locale = useAppStore((state) => state.locale);
 
   const onExplorer = () => {
-    const { setActiveView, setSidebarVisible } = useAppStore.getState();
+    const { setActiveView, setSidebarVisible } = appStore.getState();
     if (activeView === "explorer" && sidebarVisible) {
       setSidebarVisible(false);
     } else {
@@ -49,7 +50,7 @@ export function ActivityBar() {
       setSidebarVisible(true);
     }
   };
-  const onHelp = () => useAppStore.getState().setActiveHelpTopic(defaultHelpTopic);
+  const onHelp = () => appStore.getState().setActiveHelpTopic(defaultHelpTopic);
 
   return (
     <div

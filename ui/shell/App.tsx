@@ -1,10 +1,19 @@
-import { StrictMode } from "react";
+import { StrictMode, useEffect } from "react";
 import { TooltipProvider } from "../kit";
+import { useLocale } from "../workspace/storeHooks";
 import { MainLayout } from "./MainLayout";
 import { StartupUpdateCheck } from "./placeholders";
 import { ThemeProvider } from "./ThemeProvider";
+import { syncWindowTitle } from "./windowTitle";
 
 export function App() {
+  const locale = useLocale();
+  // The window title follows the interface language (main.tsx sets it for the restored one
+  // before the first render).
+  useEffect(() => {
+    void syncWindowTitle(locale);
+  }, [locale]);
+
   return (
     <StartupUpdateCheck>
       <MainLayout />

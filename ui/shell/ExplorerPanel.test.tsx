@@ -1,14 +1,14 @@
 import { act, configure, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { ExplorerPanel } from "./ExplorerPanel";
 
 // Menus and dialogs driven through user events take a while on a loaded machine.
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
-const state = () => useAppStore.getState();
+const state = () => appStore.getState();
 
 beforeEach(() => {
   localStorage.clear();

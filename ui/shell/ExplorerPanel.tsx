@@ -1,14 +1,8 @@
 import { memo } from "react";
 import { FilesIcon, PlusIcon, SettingsIcon, Trash2Icon } from "lucide-react";
 import { chainLabel, type Chain } from "../core/records";
-import {
-  appActions,
-  useActiveChainId,
-  useAppStore,
-  useChains,
-  useLocale,
-  useProjectName,
-} from "../core/store";
+import { appActions, appStore } from "../core/store";
+import { useActiveChainId, useChains, useLocale, useProjectName } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
 
@@ -52,7 +46,7 @@ const ChainEntry = memo(function ChainEntry({
         className={revealOnHover}
         onClick={(event) => {
           event.stopPropagation();
-          if (chain.id !== useAppStore.getState().activeChainId) appActions.selectChain(chain.id);
+          if (chain.id !== appStore.getState().activeChainId) appActions.selectChain(chain.id);
           appActions.setHeaderDialogOpen(true);
         }}
       >

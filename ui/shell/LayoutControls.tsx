@@ -1,5 +1,5 @@
 import type { ComponentType, ReactNode } from "react";
-import { useAppStore } from "../core/store";
+import { useAppStore } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { cn, IconButton } from "../kit";
 import {

@@ -1,15 +1,8 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import {
-  Group,
-  Panel,
-  Separator,
-  useGroupRef,
-  usePanelRef,
-  type PanelImperativeHandle,
-  type PanelSize,
-} from "react-resizable-panels";
-import { appActions, useAppStore } from "../core/store";
-import { cn } from "../kit";
+import { useState } from "react";
+import { Group, Panel, useGroupRef, usePanelRef } from "react-resizable-panels";
+import { appActions, appStore } from "../core/store";
+import { PanelSeparator, usePanelSync } from "../kit";
+import { useAppStore } from "../workspace/storeHooks";
 import { ActivityBar } from "./ActivityBar";
 import {
   ExplorerPanel,
@@ -18,7 +11,6 @@ import {
   TopMenuBar,
   Workspace,
 } from "./placeholders";
-import { syncWindowTitle } from "./windowTitle";
 
 /** Default widths of the three panels, in percent of the panel group. */
 export const defaultPanelSizes = Object.freeze({ explorer: 22, workspace: 58, preview: 20 });
@@ -28,23 +20,8 @@ const explorerHiddenWidth = 4;
 const previewHiddenWidth = 36;
 const previewCollapsedWidth = 32;
 
-function setExpanded(panel: PanelImperativeHandle, expanded: boolean) {
-  if (expanded) {
-    if (panel.isCollapsed()) panel.expand();
-  } else if (!panel.isCollapsed()) {
-    panel.collapse();
-  }
-}
-
-const separatorClasses = cn(
-  "w-px shrink-0 bg-border outline-none transition-colors",
-  "data-[separator=hover]:bg-primary/40 data-[separator=focus]:bg-primary/40",
-  "data-[separator=active]:bg-primary",
-);
-
 /** The whole window: top bar, activity bar and the explorer / workspace / results panels. */
 export function MainLayout() {
-  const locale = useAppStore((state) => state.locale);
   const activeView = useAppStore((state) => state.activeView);
   const sidebarVisible = useAppStore((state) => state.sidebarVisible);
   const previewOpen = useAppStore((state) => state.previewOpen);
@@ -54,12 +31,6 @@ export function MainLayout() {
   const groupRef = useGroupRef();
   const explorerRef = usePanelRef();
   const previewRef = usePanelRef();
-  // Raised while this layout moves the panels itself, so that the size notifications of its
-  // own changes are not written back to the store.
-  const applying = useRef(false);
-  const applyRound = useRef(0);
-  const appliedNonce = useRef(0);
-  const lastView = useRef(activeView);
 
   // The widths are laid out once from the store's flags; later changes go through the refs.
   const [initialSizes] = useState(() => ({
@@ -70,81 +41,28 @@ export function MainLayout() {
         : `${inHelp ? 0 : previewCollapsedWidth}px`,
   }));
 
-  useEffect(() => {
-    void syncWindowTitle(locale);
-  }, [locale]);
-
-  // Store to panels, before the frame is drawn.
-  useLayoutEffect(() => {
-    applying.current = true;
-    const round = ++applyRound.current;
-    const leavingHelp = lastView.current === "help" && activeView !== "help";
-    lastView.current = activeView;
-    const explorer = explorerRef.current;
-    const preview = previewRef.current;
-    if (activeView === "help") {
-      try {
-        if (explorer) setExpanded(explorer, false);
-        if (preview) setExpanded(preview, false);
-      } catch {
-        // A panel that refuses an operation keeps its size.
-      }
-      applying.current = false;
-      return;
-    }
-    const apply = () => {
-      // A later round has already laid out newer flags.
-      if (applyRound.current !== round) return;
-      try {
-        if (layoutResetNonce > appliedNonce.current) {
-          groupRef.current?.setLayout({ ...defaultPanelSizes });
-          appliedNonce.current = layoutResetNonce;
-        }
-        if (explorer) setExpanded(explorer, sidebarVisible);
-        if (preview) setExpanded(preview, previewOpen);
-      } catch {
-        // A panel that refuses an operation keeps its size; the rest of this round is skipped.
-      }
-      // Size notifications arrive from a resize observer after layout; two frames later they
-      // have all been delivered.
-      requestAnimationFrame(() =>
-        requestAnimationFrame(() => {
-          if (applyRound.current === round) applying.current = false;
-        }),
-      );
-    };
-    // Leaving the help gives a collapsed results summary its 32-px strip back. The panel group
-    // takes the new collapsed width on in a render of its own right after this one, and fits it
-    // in by shrinking the first panel, the explorer; so the widths are set once that render
-    // is done (a microtask: still before the frame is drawn).
-    if (leavingHelp) queueMicrotask(apply);
-    else apply();
-  }, [
-    activeView,
-    sidebarVisible,
-    previewOpen,
-    layoutResetNonce,
+  const [onExplorerResize, onPreviewResize] = usePanelSync({
     groupRef,
-    explorerRef,
-    previewRef,
-  ]);
-
-  // Panels to store: a drag down to the collapsed width, or out of it, updates the flags.
-  const sizeHandler =
-    (flag: "sidebarVisible" | "previewOpen", hiddenWidth: number, set: (shown: boolean) => void) =>
-    (size: PanelSize) => {
-      if (applying.current) return;
-      const state = useAppStore.getState();
-      if (state.activeView === "help") return;
-      const hidden = size.inPixels <= hiddenWidth;
-      if (hidden === state[flag]) set(!hidden);
-    };
-  const onExplorerResize = sizeHandler(
-    "sidebarVisible",
-    explorerHiddenWidth,
-    appActions.setSidebarVisible,
-  );
-  const onPreviewResize = sizeHandler("previewOpen", previewHiddenWidth, appActions.setPreviewOpen);
+    defaultLayout: defaultPanelSizes,
+    resetNonce: layoutResetNonce,
+    suspended: inHelp,
+    panels: [
+      {
+        panelRef: explorerRef,
+        shown: sidebarVisible,
+        isShown: () => appStore.getState().sidebarVisible,
+        hiddenSize: explorerHiddenWidth,
+        setShown: appActions.setSidebarVisible,
+      },
+      {
+        panelRef: previewRef,
+        shown: previewOpen,
+        isShown: () => appStore.getState().previewOpen,
+        hiddenSize: previewHiddenWidth,
+        setShown: appActions.setPreviewOpen,
+      },
+    ],
+  });
 
   return (
     <div
@@ -174,13 +92,21 @@ export function MainLayout() {
               <ExplorerPanel />
             </div>
           </Panel>
-          <Separator id="explorer-separator" className={cn(separatorClasses, inHelp && "hidden")} />
+          <PanelSeparator
+            id="explorer-separator"
+            orientation="horizontal"
+            className={inHelp ? "hidden" : undefined}
+          />
           <Panel id="workspace" defaultSize={`${defaultPanelSizes.workspace}%`} minSize="10%">
             <div className="h-full min-w-0 overflow-hidden">
               {inHelp ? <HelpView /> : <Workspace />}
             </div>
           </Panel>
-          <Separator id="preview-separator" className={cn(separatorClasses, inHelp && "hidden")} />
+          <PanelSeparator
+            id="preview-separator"
+            orientation="horizontal"
+            className={inHelp ? "hidden" : undefined}
+          />
           <Panel
             id="preview"
             panelRef={previewRef}

@@ -1,4 +1,5 @@
-import { appActions, useLocale } from "../core/store";
+import { appActions } from "../core/store";
+import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { NameDialog } from "./ProjectNameDialog";
 import type { DialogOpenProps } from "./shellDialog";

@@ -1,5 +1,5 @@
 import { useId, useRef, useState, type KeyboardEvent } from "react";
-import { useLocale } from "../core/store";
+import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, Dialog, DialogDescription, DialogTitle, Input, Label } from "../kit";
 import {

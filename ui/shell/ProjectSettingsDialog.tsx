@@ -1,4 +1,5 @@
-import { appActions, useLocale, useProjectName } from "../core/store";
+import { appActions } from "../core/store";
+import { useLocale, useProjectName } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { NameDialog } from "./ProjectNameDialog";
 import type { DialogOpenProps } from "./shellDialog";

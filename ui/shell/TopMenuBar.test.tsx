@@ -3,8 +3,9 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appConfig } from "../core/identity";
 import { serializeProject } from "../core/projectFile";
+import { saveProjectFile, saveProjectFileAs } from "../core/projectFlows";
 import { createProject } from "../core/records";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { TopMenuBar } from "./TopMenuBar";
@@ -35,6 +36,7 @@ async function choose(menu: string, entry: string) {
 }
 
 beforeEach(() => {
+  appStore.setProjectSaving({ save: saveProjectFile, saveAs: saveProjectFileAs });
   host = installFakeHost();
   alerts = [];
   vi.stubGlobal("alert", (message: string) => alerts.push(message));
@@ -55,7 +57,7 @@ describe("file shortcuts", () => {
     field.focus();
     const typed = fireEvent.keyDown(field, { key: "s", ctrlKey: true });
     expect(typed).toBe(false); // default prevented
-    await waitFor(() => expect(useAppStore.getState().projectFilePath).toBe(host.saveAnswer));
+    await waitFor(() => expect(appStore.getState().projectFilePath).toBe(host.saveAnswer));
     expect(host.text("/home/u/bracket.kestrane.json")).toContain('"projectName": "Bracket"');
     expect(alerts).toEqual([]);
   });
@@ -70,8 +72,8 @@ describe("file shortcuts", () => {
     host.files.set(path, new TextEncoder().encode(serializeProject(createProject("Other"))));
     host.openAnswer = path;
     expect(fireEvent.keyDown(window, { key: "o", ctrlKey: true })).toBe(false);
-    await waitFor(() => expect(useAppStore.getState().project.projectName).toBe("Other"));
-    expect(useAppStore.getState().projectFilePath).toBe(path);
+    await waitFor(() => expect(appStore.getState().project.projectName).toBe("Other"));
+    expect(appStore.getState().projectFilePath).toBe(path);
     expect(alerts).toEqual([]);
   });
 
@@ -90,7 +92,7 @@ describe("save outcomes", () => {
     await choose("File", "Save As…");
     await waitFor(() => expect(host.callsOf("plugin:dialog|save")).toHaveLength(1));
     expect(alerts).toEqual([]);
-    expect(useAppStore.getState().isDirty).toBe(true);
+    expect(appStore.getState().isDirty).toBe(true);
 
     host.saveAnswer = () => {
       throw "dialog service unavailable";
@@ -102,7 +104,7 @@ describe("save outcomes", () => {
     expect(alerts[0]).toBe(
       "保存失败。请通过「另存为」选择保存位置，或确认应用具有写入该文件的权限。",
     );
-    expect(useAppStore.getState().projectFilePath).toBeNull();
+    expect(appStore.getState().projectFilePath).toBeNull();
   });
 });
 
@@ -162,7 +164,7 @@ describe("menus", () => {
     await user.keyboard("{ArrowRight}");
     (await screen.findByRole("menuitem", { name: "Chinese" })).focus();
     await user.keyboard("{Enter}");
-    expect(useAppStore.getState().locale).toBe("zh-CN");
+    expect(appStore.getState().locale).toBe("zh-CN");
     await user.click(screen.getByRole("menuitem", { name: "文件" }));
     expect(await screen.findByRole("menuitem", { name: "打开…Ctrl+O" })).toBeInTheDocument();
     expect(screen.getByRole("menuitem", { name: "保存Ctrl+S" })).toBeInTheDocument();

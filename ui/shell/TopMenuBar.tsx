@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState, type ReactNode } from "react";
-import { appActions, useAppStore, useLocale, useProjectSettingsOpen } from "../core/store";
+import { appActions, appStore } from "../core/store";
+import { useLocale, useProjectSettingsOpen } from "../workspace/storeHooks";
 import { translate, type Locale } from "../core/texts";
 import {
   Menubar,
@@ -74,7 +75,7 @@ export function TopMenuBar() {
     reportRunning.current = true;
     setReportBusy(true);
     try {
-      await exportProjectReport(useAppStore.getState());
+      await exportProjectReport(appStore.getState());
     } finally {
       reportRunning.current = false;
       setReportBusy(false);

@@ -1,5 +1,5 @@
 import { appConfig } from "../core/identity";
-import { useLocale } from "../core/store";
+import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, Dialog, DialogDescription, DialogTitle } from "../kit";
 import { openExternalUrlQuietly } from "./openExternalUrl";

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appConfig } from "../core/identity";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { installFakeHost } from "../testing/fakeHost";
 import { AboutDialog, authorList } from "./AboutDialog";
 import { NewProjectDialog } from "./NewProjectDialog";
@@ -14,7 +14,7 @@ import type { DialogOpenProps } from "./shellDialog";
 vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
-const state = () => useAppStore.getState();
+const state = () => appStore.getState();
 
 /** A dialog with its own open flag and a button that opens it. */
 function Opener({ dialog: Dialog }: { dialog: (props: DialogOpenProps) => React.ReactNode }) {

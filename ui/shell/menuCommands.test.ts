@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { openProjectCommand } from "./menuCommands";
 
@@ -40,11 +40,11 @@ describe("openProjectCommand", () => {
     ),
   )("in %s, a file %s leaves the project as it was and says so", async (locale, _label, bytes) => {
     appActions.setLocale(locale);
-    const before = useAppStore.getState();
+    const before = appStore.getState();
     host.openAnswer = "/home/u/bad.kestrane.json";
     host.files.set("/home/u/bad.kestrane.json", bytes);
     await openProjectCommand();
-    const after = useAppStore.getState();
+    const after = appStore.getState();
     expect(after.project).toBe(before.project);
     expect(after.projectFilePath).toBe(before.projectFilePath);
     expect(after.isDirty).toBe(before.isDirty);
@@ -56,11 +56,11 @@ describe("openProjectCommand", () => {
     ["zh-CN", "无法读取该文件：forbidden path: /etc/shadow"],
   ] as const)("in %s, a refused read tells the host's reason", async (locale, text) => {
     appActions.setLocale(locale);
-    const before = useAppStore.getState().project;
+    const before = appStore.getState().project;
     host.openAnswer = "/etc/shadow";
     host.forbidden.add("/etc/shadow");
     await openProjectCommand();
-    expect(useAppStore.getState().project).toBe(before);
+    expect(appStore.getState().project).toBe(before);
     expect(alerts).toEqual([text]);
   });
 
@@ -71,7 +71,7 @@ describe("openProjectCommand", () => {
     "in %s, a file of too many rows is refused and says so",
     async (locale, said, limit) => {
       appActions.setLocale(locale);
-      const before = useAppStore.getState().project;
+      const before = appStore.getState().project;
       const rows = Array.from({ length: 10_001 }, () => ({ nominalDim: 1 }));
       host.openAnswer = "/home/u/huge.kestrane.json";
       host.files.set(
@@ -79,7 +79,7 @@ describe("openProjectCommand", () => {
         utf8(JSON.stringify({ chains: [{ chainRows: rows }] })),
       );
       await openProjectCommand();
-      expect(useAppStore.getState().project).toBe(before);
+      expect(appStore.getState().project).toBe(before);
       expect(alerts).toHaveLength(1);
       expect(alerts[0]).toContain(said);
       expect(alerts[0]).toContain(limit);
@@ -92,8 +92,8 @@ describe("openProjectCommand", () => {
     host.openAnswer = "/home/u/good.kestrane.json";
     host.files.set("/home/u/good.kestrane.json", utf8(`{"projectName":"Good","chains":[{}]}`));
     await openProjectCommand();
-    expect(useAppStore.getState().project.projectName).toBe("Good");
-    expect(useAppStore.getState().projectFilePath).toBe("/home/u/good.kestrane.json");
+    expect(appStore.getState().project.projectName).toBe("Good");
+    expect(appStore.getState().projectFilePath).toBe("/home/u/good.kestrane.json");
     expect(alerts).toEqual([]);
   });
 });

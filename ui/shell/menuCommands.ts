@@ -4,7 +4,7 @@
  * does not wait for).
  */
 import { maxProjectRows, openProjectFile } from "../core/projectFlows";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { checkForUpdates, type UpdateCheckResult } from "./updateCheck";
 
@@ -18,11 +18,11 @@ export function showAlert(message: string): void {
  * changes nothing but says in a message box what was wrong.
  */
 export async function openProjectCommand(): Promise<void> {
-  const outcome = await openProjectFile(useAppStore.getState().locale);
+  const outcome = await openProjectFile(appStore.getState().locale);
   if (outcome.status === "opened") {
     appActions.loadProject(outcome.path, outcome.project);
   } else if (outcome.status === "failed") {
-    const locale = useAppStore.getState().locale;
+    const locale = appStore.getState().locale;
     showAlert(
       outcome.reason === "unreadable"
         ? translate(locale, "topMenu.openReadFailed", { reason: outcome.detail })
@@ -40,7 +40,7 @@ export async function openProjectCommand(): Promise<void> {
 export async function saveProjectCommand(kind: "save" | "save-as"): Promise<void> {
   const outcome = await (kind === "save" ? appActions.saveProject() : appActions.saveProjectAs());
   if (outcome.status === "failed") {
-    showAlert(translate(useAppStore.getState().locale, "topMenu.saveFailed"));
+    showAlert(translate(appStore.getState().locale, "topMenu.saveFailed"));
   }
 }
 
@@ -50,7 +50,7 @@ export async function saveProjectCommand(kind: "save" | "save-as"): Promise<void
  */
 export async function checkForUpdatesCommand(): Promise<UpdateCheckResult | undefined> {
   const result = await checkForUpdates({ force: true });
-  const locale = useAppStore.getState().locale;
+  const locale = appStore.getState().locale;
   if (result.status === "update-available") return result;
   if (result.status === "up-to-date") {
     showAlert(translate(locale, "update.upToDate", { version: result.remoteVersion ?? "" }));

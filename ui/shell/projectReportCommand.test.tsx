@@ -1,7 +1,7 @@
 import { configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import type { ProjectReportInput } from "../reports/projectReport";
 import { deferred } from "../testing/fakeHost";
@@ -44,7 +44,7 @@ describe("project report", () => {
   it("covers every chain in order and leaves the store, updatedAt included, as it was", async () => {
     appActions.addToleranceChain();
     appActions.setHeader({ calculatedInterface: "Gap" });
-    const before = useAppStore.getState();
+    const before = appStore.getState();
     exportProjectPdf.mockResolvedValue(undefined);
     await printReport();
     await waitFor(() => expect(exportProjectPdf).toHaveBeenCalledOnce());
@@ -57,7 +57,7 @@ describe("project report", () => {
     expect(input.chains[0].distributionChartSvg).toMatch(/^<svg/);
     expect(input.chains[1].diagramSvg).toBeUndefined(); // a chain without rows draws nothing
     expect(input.chains.every((chain) => chain.exportedAt === input.exportedAt)).toBe(true);
-    const after = useAppStore.getState();
+    const after = appStore.getState();
     expect(after.project).toBe(before.project);
     expect(after.project.updatedAt).toBe(before.project.updatedAt);
     expect(alerts).toEqual([]);

@@ -8,7 +8,7 @@
  */
 import { appConfig, appVersion } from "../core/identity";
 import { invoke, isDesktopHost } from "../core/invoke";
-import { isRecord } from "../core/records";
+import { isRecord } from "../core/normalize";
 import { failureMessage } from "./errors";
 
 export type PlatformName = "Windows" | "macOS" | "Linux";

@@ -4,7 +4,8 @@
  * first lets the input already queued reach it (keys typed just before the close are still on
  * their way through WebKit's queue), that is until no input event has come for
  * `inputSettleMs`, at most `inputSettleCapMs`, and then writes the stored entry at once, so that
- * what was typed before the close is what the next start shows.
+ * what was typed before the close is what the next start shows. It also writes the entry at
+ * once when the page is hidden or goes away.
  */
 import { flushStoredEntry } from "../core/store";
 
@@ -49,4 +50,10 @@ export function installWindowClose(): void {
     await inputSettled();
     flushStoredEntry();
   };
+  // Whatever happens next (a closed window, a killed process), the last edit is stored.
+  window.addEventListener("pagehide", flushStoredEntry);
+  window.addEventListener("beforeunload", flushStoredEntry);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") flushStoredEntry();
+  });
 }

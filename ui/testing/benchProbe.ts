@@ -28,14 +28,13 @@ import {
   chainLabel,
   createChain,
   createProject,
-  normalizeChain,
   seedChainRows,
-  workingCopyOf,
   type Chain,
   type ChainRow,
   type Project,
 } from "../core/records";
-import { appActions, useAppStore } from "../core/store";
+import { normalizeChain, workingCopyOf } from "../core/normalize";
+import { appActions, appStore } from "../core/store";
 import { listenForKeySteps } from "./keySteps";
 
 /** Input events measured per chain length. */
@@ -170,7 +169,7 @@ async function prepareKeystrokes(rows: number): Promise<void> {
   const samples: KeySample[] = [];
   let storeUpdates = 0;
   let pending: { start: number; listener: number } | null = null;
-  const unsubscribe = useAppStore.subscribe(() => {
+  const unsubscribe = appStore.subscribe(() => {
     if (pending === null) return;
     const { start, listener } = pending;
     pending = null;

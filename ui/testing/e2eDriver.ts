@@ -30,7 +30,7 @@
  */
 import { setWindowTitle, readTextFile } from "../core/nativeServices";
 import { parseProject, serializeProject } from "../core/projectFile";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { translate } from "../core/texts";
 import "./mainRoadDriver";
 import "./typingDriver";
@@ -47,7 +47,7 @@ function report(text: string): Promise<void> {
 }
 
 function stateLine(): string {
-  const state = useAppStore.getState();
+  const state = appStore.getState();
   const last = state.chainRows[state.chainRows.length - 1];
   return [
     "e2e-state",
@@ -103,7 +103,7 @@ async function save(name: string, withRow: boolean): Promise<void> {
   appActions.setProjectName(name);
   if (withRow) {
     appActions.addChainRow();
-    const rows = useAppStore.getState().chainRows;
+    const rows = appStore.getState().chainRows;
     const row = rows[rows.length - 1];
     appActions.updateChainRow(row.id, {
       description: rowDescription,
@@ -111,14 +111,14 @@ async function save(name: string, withRow: boolean): Promise<void> {
       dimTolerance: 0.1,
     });
   }
-  const wasDirty = useAppStore.getState().isDirty;
+  const wasDirty = appStore.getState().isDirty;
   const outcome = await appActions.saveProject();
   if (outcome.status !== "saved") {
     const why = outcome.status === "failed" ? ` ${String(outcome.error)}` : "";
     await report(`e2e-saved ${outcome.status}${why}`);
     return;
   }
-  const state = useAppStore.getState();
+  const state = appStore.getState();
   const text = await readTextFile(outcome.path);
   const expected = serializeProject(state.project);
   const file = blankUpdatedAt(text) === blankUpdatedAt(expected) ? "same" : "differs";
@@ -173,7 +173,7 @@ export async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
 
 /** Opens a menu of the menubar and selects one of its entries, as a pointer would. */
 export async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
-  const locale = useAppStore.getState().locale;
+  const locale = appStore.getState().locale;
   const byText = (selector: string, key: string) =>
     [...document.querySelectorAll<HTMLElement>(selector)].find(
       (element) => element.textContent === translate(locale, key),

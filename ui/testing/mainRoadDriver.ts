@@ -23,12 +23,12 @@
  * S and O are left out: Ctrl+S and Ctrl+O save and open whatever else is held.
  */
 import { setWindowTitle } from "../core/nativeServices";
-import { useAppStore } from "../core/store";
+import { appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { chooseMenuEntry, waitFor } from "./e2eDriver";
 import { listenForKeySteps } from "./keySteps";
 
-const text = (key: string) => translate(useAppStore.getState().locale, key);
+const text = (key: string) => translate(appStore.getState().locale, key);
 
 const nextFrame = () => new Promise((done) => requestAnimationFrame(done));
 
@@ -57,7 +57,7 @@ function gasketBox(): HTMLInputElement | undefined {
 
 /** What the window shows, as "e2e-road key=value …" (values with spaces come last). */
 export function roadLine(): string {
-  const state = useAppStore.getState();
+  const state = appStore.getState();
   const first = chainRows()[0];
   const nominal = first && byLabel(text("chain.nominalDimension"), first);
   const lastFit = all("[data-slot=chain-row][data-row-type=shaft-hole]").at(-1);

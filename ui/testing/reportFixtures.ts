@@ -5,12 +5,12 @@
 import {
   defaultChainHeader,
   defaultSpecification,
-  normalizeChain,
   seedChainRows,
   type Chain,
   type ChainRow,
   type Project,
 } from "../core/records";
+import { normalizeChain } from "../core/normalize";
 
 const fixedDate = "2026-03-14";
 

@@ -11,19 +11,14 @@
  * A loaded chain answers with the same line once it is drawn.
  */
 import { setWindowTitle } from "../core/nativeServices";
-import {
-  createChain,
-  createProject,
-  normalizeChain,
-  seedChainRows,
-  type ChainRow,
-} from "../core/records";
-import { appActions, useAppStore } from "../core/store";
+import { createChain, createProject, seedChainRows, type ChainRow } from "../core/records";
+import { normalizeChain } from "../core/normalize";
+import { appActions, appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { listenForKeySteps } from "./keySteps";
 
 function loadChainOf(count: number): void {
-  const seed = seedChainRows(useAppStore.getState().locale);
+  const seed = seedChainRows(appStore.getState().locale);
   const rows: ChainRow[] = Array.from({ length: count }, (_, i) => ({
     ...seed[i % seed.length],
     id: `typing-${i}`,
@@ -36,7 +31,7 @@ function loadChainOf(count: number): void {
 /** The centre of the `index`-th row's input labelled with `key`, in window pixels. */
 function centreOf(index: number, key: string): string {
   const body = document.querySelectorAll("[data-slot=chain-row]")[index];
-  const label = translate(useAppStore.getState().locale, key);
+  const label = translate(appStore.getState().locale, key);
   const input = body?.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`);
   if (!input) return "none";
   const box = input.getBoundingClientRect();
@@ -57,7 +52,7 @@ let reports = 0;
 
 function typingLine(): string {
   reports += 1;
-  const rows = useAppStore.getState().chainRows;
+  const rows = appStore.getState().chainRows;
   const nominals = rows
     .map((row) =>
       row.itemType === "shaft-hole"
@@ -88,7 +83,7 @@ async function loaded(count: number): Promise<void> {
   const deadline = Date.now() + 120_000;
   // A long chain draws only its visible rows: the first ones are there once it is drawn.
   while (
-    useAppStore.getState().chainRows.length !== count ||
+    appStore.getState().chainRows.length !== count ||
     document.querySelectorAll("[data-slot=chain-row]").length < 3
   ) {
     if (Date.now() > deadline) throw new Error("the chain was not drawn");

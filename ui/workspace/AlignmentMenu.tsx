@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { ShaftHoleAlign } from "../core/records";
-import { useLocale } from "../core/store";
+import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import {
   Button,

@@ -1,12 +1,8 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { computeAnalysis } from "../core/engine";
-import {
-  defaultSpecification,
-  normalizeChainRow,
-  seedChainRows,
-  type ChainRow,
-} from "../core/records";
+import { defaultSpecification, seedChainRows, type ChainRow } from "../core/records";
+import { normalizeChainRow } from "../core/normalize";
 import { appActions } from "../core/store";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 

@@ -15,7 +15,7 @@ import {
 } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
-import { useLocale } from "../core/store";
+import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";

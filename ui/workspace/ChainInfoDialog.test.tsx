@@ -1,12 +1,12 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 
-const state = () => useAppStore.getState();
+const state = () => appStore.getState();
 
 function renderDialog() {
   render(

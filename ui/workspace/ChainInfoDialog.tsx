@@ -1,13 +1,8 @@
 import { useState, type ReactNode } from "react";
 import { SettingsIcon } from "lucide-react";
 import type { ChainHeader } from "../core/records";
-import {
-  appActions,
-  useActiveChainId,
-  useHeader,
-  useHeaderDialogOpen,
-  useLocale,
-} from "../core/store";
+import { appActions } from "../core/store";
+import { useActiveChainId, useHeader, useHeaderDialogOpen, useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import {
   Button,

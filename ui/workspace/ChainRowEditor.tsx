@@ -4,7 +4,7 @@ import { CSS } from "@dnd-kit/utilities";
 import { ArrowUpDownIcon, GripVerticalIcon, Trash2Icon } from "lucide-react";
 import { rowAlignment, rowOrder } from "../core/engine";
 import type { ChainRow } from "../core/records";
-import { useLocale } from "../core/store";
+import { useLocale } from "./storeHooks";
 import { translate, type Locale } from "../core/texts";
 import {
   Button,

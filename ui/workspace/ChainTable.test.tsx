@@ -2,10 +2,11 @@ import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChainRow } from "../core/records";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
-import { createChain, createProject, normalizeChain, seedChainRows } from "../core/records";
+import { createChain, createProject, seedChainRows } from "../core/records";
+import { normalizeChain } from "../core/normalize";
 import { ChainTable, chainTableHeaders, windowedRowCount } from "./ChainTable";
 
 // Every draw of a row editor, by row id.
@@ -20,7 +21,7 @@ vi.mock("./ChainRowEditor", async (importOriginal) => {
   return { ...real, ChainRowEditor: Counted };
 });
 
-const rows = () => useAppStore.getState().chainRows;
+const rows = () => appStore.getState().chainRows;
 const bodies = () => Array.from(document.querySelectorAll<HTMLElement>("[data-slot=chain-row]"));
 
 function renderTable() {

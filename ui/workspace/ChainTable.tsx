@@ -16,7 +16,8 @@ import {
 } from "@dnd-kit/sortable";
 import { useShallow } from "zustand/react/shallow";
 import type { ChainRow } from "../core/records";
-import { appActions, useAppStore, useLocale } from "../core/store";
+import { appActions, appStore } from "../core/store";
+import { useAppStore, useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { cn } from "../kit";
 import { ChainRowEditor } from "./ChainRowEditor";
@@ -223,7 +224,7 @@ export function ChainTable() {
   );
   const handleDragEnd = useCallback(({ active, over }: DragEndEvent) => {
     if (over === null || over.id === active.id) return;
-    const rows = useAppStore.getState().chainRows;
+    const rows = appStore.getState().chainRows;
     const from = rows.findIndex((row) => row.id === active.id);
     const to = rows.findIndex((row) => row.id === over.id);
     if (from >= 0 && to >= 0) appActions.reorderChainRows(from, to);

@@ -18,7 +18,7 @@ import {
   type ChartAnalysis,
 } from "../core/chartGeometry";
 import type { SpecLimit } from "../core/records";
-import { useLocale } from "../core/store";
+import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { cn } from "../kit";
 import { chartLabelTexts } from "./distributionChartSvg";

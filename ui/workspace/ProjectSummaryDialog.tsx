@@ -7,7 +7,7 @@ import {
   useLocale,
   useProject,
   useSpecification,
-} from "../core/store";
+} from "./storeHooks";
 import { translate } from "../core/texts";
 import {
   Button,

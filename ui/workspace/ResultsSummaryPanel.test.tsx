@@ -4,12 +4,11 @@ import { afterEach, describe, expect, it } from "vitest";
 import {
   createProject,
   defaultSpecification,
-  normalizeChain,
-  normalizeChainRow,
   seedChainRows,
   type Specification,
 } from "../core/records";
-import { appActions, useAppStore } from "../core/store";
+import { normalizeChain, normalizeChainRow } from "../core/normalize";
+import { appActions, appStore } from "../core/store";
 import { ResultsSummaryPanel } from "./ResultsSummaryPanel";
 
 /** Makes the store's active chain one with these rows and specification. */
@@ -133,7 +132,7 @@ describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
     render(<ResultsSummaryPanel />);
     expect(screen.getByText("孔：D 孔（B板安装孔） · 轴：d 轴（定位销）")).toBeInTheDocument();
     expect(valueOf("目标 Cpk")).toBe("1.50");
-    const rowId = useAppStore.getState().chainRows[0].id;
+    const rowId = appStore.getState().chainRows[0].id;
     act(() => appActions.updateChainRow(rowId, { nominalDim: 9 }));
     expect(valueOf("名义结果 (μ)")).toBe("0.7000");
   });
@@ -143,13 +142,13 @@ describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
     loadChain(seedChainRows());
     render(<ResultsSummaryPanel />);
     await user.click(screen.getByRole("button", { name: "Collapse results summary" }));
-    expect(useAppStore.getState().previewOpen).toBe(false);
+    expect(appStore.getState().previewOpen).toBe(false);
     const strip = document.querySelector("[data-slot=results-summary-panel]") as HTMLElement;
     expect(strip).toHaveAttribute("data-state", "collapsed");
     expect(within(strip).getByText("Results Summary")).toBeInTheDocument();
     expect(within(strip).queryByText("Summary")).toBeNull();
     await user.click(screen.getByRole("button", { name: "Expand results summary" }));
-    expect(useAppStore.getState().previewOpen).toBe(true);
+    expect(appStore.getState().previewOpen).toBe(true);
   });
 });
 
@@ -158,7 +157,7 @@ describe("recap rows keep their items", () => {
     loadChain([normalizeChainRow({ partCode: "A", nominalDim: 1 })]);
     render(<ResultsSummaryPanel />);
     const before = document.querySelector("[data-slot=recap-item]");
-    const rowId = useAppStore.getState().chainRows[0].id;
+    const rowId = appStore.getState().chainRows[0].id;
     act(() => appActions.updateChainRow(rowId, { dimTolerance: 0.1 }));
     expect(document.querySelector("[data-slot=recap-item]")).toBe(before);
   });

@@ -7,14 +7,8 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { memo, useDeferredValue, useEffect, useState, type ReactNode } from "react";
 import type { ChainRow } from "../core/records";
-import {
-  appActions,
-  useAnalysis,
-  useAppStore,
-  useChainRows,
-  useLocale,
-  usePreviewOpen,
-} from "../core/store";
+import { appActions } from "../core/store";
+import { useAnalysis, useAppStore, useChainRows, useLocale, usePreviewOpen } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";

@@ -1,7 +1,8 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { appActions, useAppStore, useSpecification } from "../core/store";
+import { appActions, appStore } from "../core/store";
+import { useSpecification } from "./storeHooks";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
 import { SpecificationForm } from "./SpecificationForm";
@@ -12,7 +13,7 @@ function Form() {
   return <SpecificationForm spec={spec} setSpecification={appActions.setSpecification} />;
 }
 
-const spec = () => useAppStore.getState().specification;
+const spec = () => appStore.getState().specification;
 const box = (name: string) => screen.getByRole<HTMLInputElement>("textbox", { name });
 const gasketSwitch = () =>
   screen.getByRole("checkbox", { name: "Use gasket compression ratio to define spec limits" });
@@ -110,6 +111,6 @@ describe("the target Cpk field", () => {
     await user.keyboard("0");
     expect(spec().targetCpk).toBe(0);
     expect(field).toHaveValue("0");
-    expect(useAppStore.getState().analysis.targetCpk).toBe(1.5);
+    expect(appStore.getState().analysis.targetCpk).toBe(1.5);
   });
 });

@@ -1,6 +1,6 @@
 import { useId, type ReactNode } from "react";
 import { gasketSpecLimits, type SpecLimit, type Specification } from "../core/records";
-import { useLocale } from "../core/store";
+import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Label } from "../kit";
 import { NumericField } from "./NumericField";

@@ -1,24 +1,17 @@
-import { useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useDeferredValue, useEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { PlusIcon } from "lucide-react";
+import { Group, Panel, useGroupRef, usePanelRef } from "react-resizable-panels";
+import { appActions, appStore } from "../core/store";
 import {
-  Group,
-  Panel,
-  Separator,
-  useGroupRef,
-  usePanelRef,
-  type PanelSize,
-} from "react-resizable-panels";
-import {
-  appActions,
   useAppStore,
   useBottomPanelOpen,
   useLayoutResetNonce,
   useLocale,
   useSpecification,
-} from "../core/store";
+} from "./storeHooks";
 import { translate } from "../core/texts";
-import { Button, cn, Label, ScrollArea } from "../kit";
+import { Button, Label, PanelSeparator, ScrollArea, usePanelSync } from "../kit";
 import { ExportPdfButton } from "../reports/ExportPdfButton";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
@@ -31,12 +24,6 @@ export const workspacePanelSizes = Object.freeze({ "chain-input": 45, diagram: 5
 
 /** At or below this height (px) the diagram panel counts as collapsed. */
 const diagramCollapsedHeight = 4;
-
-const separatorClasses = cn(
-  "h-px shrink-0 bg-border outline-none transition-colors",
-  "data-[separator=hover]:bg-primary/40 data-[separator=focus]:bg-primary/40",
-  "data-[separator=active]:bg-primary",
-);
 
 /** The target Cpk: a third (from 640 px) or half of its column. */
 function TargetCpkField() {
@@ -148,10 +135,6 @@ function WorkspaceSplit() {
   const layoutResetNonce = useLayoutResetNonce();
   const groupRef = useGroupRef();
   const diagramRef = usePanelRef();
-  // Raised while the panel is moved to match the store, so that those size changes are not
-  // taken for the user's.
-  const syncing = useRef(false);
-  const appliedNonce = useRef(0);
   const [initialSizes] = useState(() =>
     bottomPanelOpen
       ? {
@@ -161,33 +144,20 @@ function WorkspaceSplit() {
       : { table: "100%", diagram: "0px" },
   );
 
-  useLayoutEffect(() => {
-    syncing.current = true;
-    try {
-      if (layoutResetNonce > appliedNonce.current) {
-        appliedNonce.current = layoutResetNonce;
-        groupRef.current?.setLayout({ ...workspacePanelSizes });
-      }
-      const diagram = diagramRef.current;
-      if (diagram) {
-        if (bottomPanelOpen && diagram.isCollapsed()) diagram.expand();
-        else if (!bottomPanelOpen && !diagram.isCollapsed()) diagram.collapse();
-      }
-    } catch {
-      // A panel that refuses keeps its size; the store keeps its flag.
-    }
-    queueMicrotask(() => {
-      syncing.current = false;
-    });
-  }, [bottomPanelOpen, layoutResetNonce, groupRef, diagramRef]);
-
-  const onDiagramResize = (size: PanelSize) => {
-    if (syncing.current) return;
-    const open = useAppStore.getState().bottomPanelOpen;
-    const collapsed = size.inPixels <= diagramCollapsedHeight;
-    if (collapsed && open) appActions.setBottomPanelOpen(false);
-    else if (!collapsed && !open) appActions.setBottomPanelOpen(true);
-  };
+  const [onDiagramResize] = usePanelSync({
+    groupRef,
+    defaultLayout: workspacePanelSizes,
+    resetNonce: layoutResetNonce,
+    panels: [
+      {
+        panelRef: diagramRef,
+        shown: bottomPanelOpen,
+        isShown: () => appStore.getState().bottomPanelOpen,
+        hiddenSize: diagramCollapsedHeight,
+        setShown: appActions.setBottomPanelOpen,
+      },
+    ],
+  });
 
   return (
     <Group
@@ -203,7 +173,7 @@ function WorkspaceSplit() {
           </div>
         </ScrollArea>
       </Panel>
-      <Separator id="workspace-separator" className={separatorClasses} />
+      <PanelSeparator id="workspace-separator" orientation="vertical" />
       <Panel
         id="diagram"
         panelRef={diagramRef}

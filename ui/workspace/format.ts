@@ -5,12 +5,8 @@
  */
 
 import { rowAlignment } from "../core/engine";
-import {
-  parseNumberText,
-  type ChainHeader,
-  type ChainRow,
-  type Specification,
-} from "../core/records";
+import { type ChainHeader, type ChainRow, type Specification } from "../core/records";
+import { parseNumberText } from "../core/normalize";
 import { reportTexts } from "./reportTexts";
 
 export { reportLocale, reportTextTables, reportTexts } from "./reportTexts";

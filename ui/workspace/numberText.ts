@@ -2,7 +2,7 @@
  * The text form of the numbers typed into the workspace's numeric fields: what a field accepts
  * and what it shows for a stored value.
  */
-import { parseNumberText } from "../core/records";
+import { parseNumberText } from "../core/normalize";
 
 export { parseNumberText };
 

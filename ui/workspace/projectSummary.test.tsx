@@ -1,7 +1,7 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, test, vi } from "vitest";
-import { appActions, useAppStore } from "../core/store";
+import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { nokChain, okChain, threeChainProject } from "../testing/reportFixtures";
 import { ProjectSummaryDialog } from "./ProjectSummaryDialog";
@@ -121,16 +121,16 @@ describe("ProjectSummaryDialog", { timeout: 20_000 }, () => {
 
   test("an edit not yet written back shows at once; the store keeps its project", () => {
     renderDialog();
-    const before = useAppStore.getState().project;
+    const before = appStore.getState().project;
     // Narrow the active (first) chain's limits in the working copy only.
     act(() => {
-      useAppStore.setState({
-        specification: { ...useAppStore.getState().specification, upperLimit: 0 },
+      appStore.setState({
+        specification: { ...appStore.getState().specification, upperLimit: 0 },
       });
     });
     const badges = document.querySelectorAll("[data-slot=outcome-badge]");
     expect(badges[0].textContent).toBe("NOK");
-    expect(useAppStore.getState().project).toBe(before);
+    expect(appStore.getState().project).toBe(before);
   });
 
   test("Chinese labels, and the empty text for a project without chains", () => {
@@ -140,7 +140,7 @@ describe("ProjectSummaryDialog", { timeout: 20_000 }, () => {
     expect(screen.getByText("共 3 条公差链 · OK 1 · NOK 1 · NA 1")).toBeInTheDocument();
 
     act(() => {
-      useAppStore.setState({ project: { ...threeChainProject(), chains: [] } });
+      appStore.setState({ project: { ...threeChainProject(), chains: [] } });
     });
     expect(screen.getByText("暂无公差分析链。")).toBeInTheDocument();
     expect(screen.getByText("共 0 条公差链 · OK 0 · NOK 0 · NA 0")).toBeInTheDocument();

@@ -5,7 +5,8 @@
  */
 
 import { computeAnalysis } from "../core/engine";
-import { chainLabel, workingCopyOf, type Chain, type Project } from "../core/records";
+import { chainLabel, type Chain, type Project } from "../core/records";
+import { workingCopyOf } from "../core/normalize";
 import {
   formatFixed,
   formatPlusMinus,

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { normalizeChainRow, seedChainRows } from "../core/records";
+import { seedChainRows } from "../core/records";
+import { normalizeChainRow } from "../core/normalize";
 import { formatScreen, isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
 
 describe("formatScreen", () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { normalizeChainRow, seedChainRows, type ChainRow } from "../core/records";
+import { seedChainRows, type ChainRow } from "../core/records";
+import { normalizeChainRow } from "../core/normalize";
 import { alignmentPatch, rowTypePatch, swapOrderPatch } from "./rowPatches";
 
 const [linear, , fit] = seedChainRows();

@@ -2,11 +2,11 @@ import { describe, expect, it } from "vitest";
 import { computeAnalysis } from "../core/engine";
 import {
   defaultSpecification,
-  normalizeChainRow,
   seedChainRows,
   type ChainRow,
   type Specification,
 } from "../core/records";
+import { normalizeChainRow } from "../core/normalize";
 import { renderChainDiagramSvg } from "./chainDiagramSvg";
 import { renderDistributionChartSvg } from "./distributionChartSvg";
 

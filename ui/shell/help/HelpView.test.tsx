@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useAppStore } from "../../core/store";
+import { appStore } from "../../core/store";
 import { HelpView } from "./HelpView";
 
 // The articles' own rendering is tested with MarkdownArticle; here only the choice of the text
@@ -12,7 +12,7 @@ vi.mock("./MarkdownArticle", () => ({
   ),
 }));
 
-const startState = useAppStore.getState();
+const startState = appStore.getState();
 
 function systemLanguage(tag: string | undefined) {
   vi.spyOn(navigator, "language", "get").mockReturnValue(tag as string);
@@ -29,11 +29,11 @@ const highlighted = () =>
 const articleHeading = () => document.querySelector("[data-slot=markdown-article]")?.textContent;
 
 beforeEach(() => {
-  useAppStore.setState({ activeView: "help", activeHelpTopic: "user-guide", locale: "en-US" });
+  appStore.setState({ activeView: "help", activeHelpTopic: "user-guide", locale: "en-US" });
 });
 
 afterEach(() => {
-  useAppStore.setState(startState, true);
+  appStore.setState(startState, true);
   vi.restoreAllMocks();
 });
 
@@ -51,7 +51,7 @@ describe("HelpView", () => {
 
   it("speaks English on any other system, also with the Chinese interface", () => {
     systemLanguage("fr-FR");
-    useAppStore.setState({ locale: "zh-CN" });
+    appStore.setState({ locale: "zh-CN" });
     render(<HelpView />);
     expect(screen.getByText("Help Docs")).toBeInTheDocument();
     expect(screen.getByText("Methods and operation notes")).toBeInTheDocument();
@@ -60,7 +60,7 @@ describe("HelpView", () => {
 
   it("shows the user guide for an unknown stored topic, with no topic highlighted", () => {
     systemLanguage("en-US");
-    useAppStore.setState({ activeHelpTopic: "removed-topic" });
+    appStore.setState({ activeHelpTopic: "removed-topic" });
     render(<HelpView />);
     expect(articleHeading()).toBe("Kestrane User Guide");
     expect(highlighted()).toEqual([]);
@@ -73,7 +73,7 @@ describe("HelpView", () => {
     expect(highlighted()).toEqual(["user-guide"]);
     const statistics = topicButtons().find((button) => button.dataset.topic === "statistics");
     await userEvent.click(statistics!);
-    expect(useAppStore.getState().activeHelpTopic).toBe("statistics");
+    expect(appStore.getState().activeHelpTopic).toBe("statistics");
     expect(highlighted()).toEqual(["statistics"]);
     expect(articleHeading()).toBe("Statistics and Process Capability");
     expect(

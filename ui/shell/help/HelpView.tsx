@@ -1,6 +1,7 @@
 // The help view: the topic list at the left and the selected article beside it. The help speaks
 // the system's language, read afresh on every drawing, not the interface language.
-import { appActions, useActiveHelpTopic } from "../../core/store";
+import { appActions } from "../../core/store";
+import { useActiveHelpTopic } from "../../workspace/storeHooks";
 import { cn } from "../../kit";
 import {
   currentHelpTopic,
