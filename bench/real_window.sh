@@ -21,6 +21,9 @@
 #
 #   bench/real_window.sh [build folder]      (needs make host first; SETTINGS as in host_start.sh,
 #                                             one setting, default: WebKitGTK's own)
+# KEY_STEPS, OPEN_STEPS and RESTART_STEPS pick the measurements ("<key>:<rows>" words, empty for
+# none) and REPORT_STEPS=0 leaves the reports out; the restart lines also give the stages of the
+# start (script evaluated with the entry restored, first commit, first and second frame).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -81,7 +84,7 @@ done
 
 echo
 echo "keystroke to next frame ($keys keys; ms)"
-for step in ${KEY_STEPS:-1:10 2:200 3:1000 6:3000}; do
+for step in ${KEY_STEPS-1:10 2:200 3:1000 6:3000}; do
   rows=${step#*:}
   ready=$(answer bench- 120 xdotool key "alt+${step%%:*}")
   if [[ $ready != "bench-ready rows=$rows" ]]; then
@@ -115,7 +118,7 @@ web_process_mb() {
 
 echo
 echo "opening a project file (one chain)"
-for step in ${OPEN_STEPS:-7:3000 8:20000}; do
+for step in ${OPEN_STEPS-7:3000 8:20000}; do
   rows=${step#*:}
   result=$(answer bench-open 600 xdotool key "alt+${step%%:*}")
   echo "  $rows rows: ${result#bench-open rows=$rows } web_process=$(web_process_mb)"
@@ -123,8 +126,11 @@ done
 
 echo
 echo "reports (document and bytes)"
-reports=$(answer bench-reports 300 xdotool key alt+4)
-if [ "$reports" = timeout ]; then
+reports=timeout
+[ "${REPORT_STEPS:-1}" = 0 ] || reports=$(answer bench-reports 300 xdotool key alt+4)
+if [ "${REPORT_STEPS:-1}" = 0 ]; then
+  echo "  (left out: REPORT_STEPS=0)"
+elif [ "$reports" = timeout ]; then
   echo "  n/a (no answer: $(xdotool getwindowname "$window"))"
 else
   for part in ${reports#bench-reports }; do echo "  ${part%%=*}: ${part#*=}" | sed "s/(/ (/; s/_/ /g; s/,/, /g"; done
@@ -135,7 +141,7 @@ fi
 cc -O2 -o "$work/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || exit 1
 echo
 echo "first paint of a start that restores a large project"
-for step in ${RESTART_STEPS:-9:3000 0:20000}; do
+for step in ${RESTART_STEPS-9:3000 0:20000}; do
   rows=${step#*:}
   stored=$(answer bench-stored 600 xdotool key "alt+${step%%:*}")
   "$work/wm_close" "$window"
@@ -147,6 +153,8 @@ for step in ${RESTART_STEPS:-9:3000 0:20000}; do
   start=$(cat "$work/start.txt")
   app_pid=$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$start")
   window=$(sed -n 's/.* window=\(0x[0-9a-f]*\).*/\1/p' <<<"$start")
-  echo "  $rows rows (${stored#bench-stored rows=$rows }): ${start%% pid=*} web_process=$(web_process_mb)"
   xdotool windowfocus --sync "$window" 2>/dev/null
+  stages=$(answer bench-start 60 xdotool key alt+m)
+  echo "  $rows rows (${stored#bench-stored rows=$rows }): ${start%% pid=*} web_process=$(web_process_mb)"
+  echo "    stages: ${stages#bench-start }"
 done

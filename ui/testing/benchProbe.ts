@@ -16,6 +16,8 @@
  *                          "bench-reports seed=… rows50=… project20=…", each figure one word
  *                          (blanks of a reason written as "_")
  *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
+ *   Alt+M                  answer "bench-start …" with the stages of the start (see
+ *                          `startMarks`)
  *
  * A keystroke sample runs from the input event's time stamp to the first animation frame
  * requested after the store has taken the edit (`frame`), and on to the first task after that
@@ -74,10 +76,26 @@ function waitForElement(selector: string, timeoutMs: number): Promise<Element | 
 
 // --- first paint ---------------------------------------------------------------------------
 
+/**
+ * Stages of the start, in milliseconds from the page's time origin: `script` when this module runs
+ * (the page's script has been fetched and evaluated, the store has restored its entry),
+ * `mounted` when the root first has content (React's first render and commit), `frame` the
+ * first animation frame after it, `painted` the second one (the first frame is on screen).
+ */
+const startMarks: Record<string, number> = { script: performance.now() };
 void waitForElement("#root > *", 30_000)
+  .then(() => (startMarks.mounted = performance.now()))
   .then(nextFrame)
+  .then(() => (startMarks.frame = performance.now()))
   .then(nextFrame)
+  .then(() => (startMarks.painted = performance.now()))
   .then(() => report("bench-painted"));
+
+/** "bench-start script_ms=… mounted_ms=… …" of the start's stages (Alt+M). */
+function reportStart(): Promise<void> {
+  const stages = Object.entries(startMarks).map(([name, ms]) => `${name}_ms=${ms.toFixed(0)}`);
+  return report(`bench-start ${stages.join(" ")}`);
+}
 
 // --- keystroke to frame --------------------------------------------------------------------
 
@@ -407,6 +425,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit9: () => storeProject(3_000),
   Digit0: () => storeProject(20_000),
   Digit4: measureReports,
+  KeyM: reportStart,
   Digit5: async () => {
     await (finishKeystrokes?.() ?? report("bench-keys none"));
   },

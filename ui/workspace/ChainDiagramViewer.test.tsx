@@ -81,3 +81,32 @@ describe("ChainDiagramViewer", { timeout: 20000 }, () => {
     expect(screen.getByRole("img", { name: "尺寸链示意图" })).toBeInTheDocument();
   });
 });
+
+describe("a long chain's diagram", { timeout: 20000 }, () => {
+  it("is one image of the drawing's text instead of its elements", async () => {
+    const made: Blob[] = [];
+    const { createObjectURL, revokeObjectURL } = URL;
+    URL.createObjectURL = (blob: Blob) => (made.push(blob), `blob:diagram-${made.length}`);
+    URL.revokeObjectURL = () => {};
+    try {
+      const seed = seedChainRows();
+      const rows = Array.from({ length: 600 }, (_, i) =>
+        normalizeChainRow({ ...seed[i % seed.length], id: `row-${i}`, no: i + 1 }),
+      );
+      renderViewer(rows);
+      const image = await screen.findByRole("img", { name: "Dimension chain diagram" });
+      expect(image.tagName).toBe("IMG");
+      expect(image).toHaveAttribute("src", "blob:diagram-1");
+      expect(document.querySelector("svg[data-slot=chain-diagram]")).toBeNull();
+      expect(made[0].type).toBe("image/svg+xml");
+      const text = await new Promise<string>((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(String(reader.result));
+        reader.readAsText(made[0]);
+      });
+      expect(text).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    } finally {
+      Object.assign(URL, { createObjectURL, revokeObjectURL });
+    }
+  });
+});

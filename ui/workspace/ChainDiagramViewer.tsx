@@ -20,6 +20,7 @@ import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";
 import { ChainDiagramDrawing } from "./ChainDiagram";
+import { ChainDiagramImage, imageDiagramRowCount } from "./ChainDiagramImage";
 
 export interface ChainDiagramViewerProps {
   chainRows: readonly ChainRow[];
@@ -182,7 +183,19 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
           <div className="flex min-h-full w-max min-w-full p-1">
             {/* The drawing's colours are fixed for a light ground: it keeps a white sheet of its
                 own in the dark theme too. */}
-            {drawNow && size !== null && (
+            {drawNow && size !== null && chainRows.length >= imageDiagramRowCount && (
+              <ChainDiagramImage
+                layout={layout}
+                className="m-auto shrink-0 bg-white"
+                chainRows={chainRows}
+                specification={specification}
+                analysis={analysis}
+                locale={locale}
+                width={metrics.width * factor}
+                height={metrics.height * factor}
+              />
+            )}
+            {drawNow && size !== null && chainRows.length < imageDiagramRowCount && (
               <ChainDiagramDrawing
                 className="m-auto shrink-0 bg-white"
                 layout={layout}

@@ -162,3 +162,42 @@ describe("recap rows keep their items", () => {
     expect(document.querySelector("[data-slot=recap-item]")).toBe(before);
   });
 });
+
+describe("a long chain's recap", () => {
+  it("draws only the blocks near the view and the others as space, drawing a block once it nears", () => {
+    const observed: { element: Element; report: (near: boolean) => void }[] = [];
+    const original = globalThis.IntersectionObserver;
+    globalThis.IntersectionObserver = class {
+      constructor(private readonly callback: IntersectionObserverCallback) {}
+      observe(element: Element) {
+        observed.push({
+          element,
+          report: (near) =>
+            this.callback(
+              [{ isIntersecting: near } as IntersectionObserverEntry],
+              this as unknown as IntersectionObserver,
+            ),
+        });
+      }
+      disconnect() {}
+    } as unknown as typeof IntersectionObserver;
+    try {
+      const rows = Array.from({ length: 160 }, (_, i) =>
+        normalizeChainRow({ partCode: `P${i + 1}`, nominalDim: 1 }),
+      );
+      loadChain(rows);
+      render(<ResultsSummaryPanel />);
+      expect(recapItems()).toHaveLength(50);
+      expect(recapItems()[0][0]).toBe("P1 · Unnamed");
+      const blocks = document.querySelectorAll<HTMLElement>("[data-slot=recap-block]");
+      expect(blocks).toHaveLength(4);
+      // A block not drawn yet keeps the room its items are taken to need.
+      expect(blocks[3].style.height).toBe(`${10 * 58}px`);
+      act(() => observed.find(({ element }) => element === blocks[3])!.report(true));
+      expect(recapItems()).toHaveLength(60);
+      expect(recapItems().at(-1)![0]).toBe("P160 · Unnamed");
+    } finally {
+      globalThis.IntersectionObserver = original;
+    }
+  });
+});

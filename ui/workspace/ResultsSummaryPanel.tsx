@@ -5,7 +5,7 @@
  * shows, so that an edit redraws only the sections whose values changed.
  */
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { memo, useDeferredValue, useEffect, useState, type ReactNode } from "react";
+import { memo, useDeferredValue, useEffect, useRef, useState, type ReactNode } from "react";
 import type { ChainRow } from "../core/records";
 import { appActions } from "../core/store";
 import { useAnalysis, useAppStore, useChainRows, useLocale, usePreviewOpen } from "./storeHooks";
@@ -179,6 +179,65 @@ function useSettled<T>(value: T): T {
   return settled;
 }
 
+/** Recap items per block of a long recap; a block out of view is drawn as empty space. */
+const recapBlockSize = 50;
+/** From this many items on, the recap is drawn in blocks. */
+const recapBlockedCount = 150;
+/** Height (px) an item of a block never drawn is taken to have. */
+const estimatedRecapItemPx = 58;
+/** Blocks drawn beyond each edge of the visible part (px). */
+const recapOverscanPx = 800;
+
+/**
+ * One block of a long recap: its items while it is in or near view, otherwise empty space of
+ * the height it last had (estimated before it was first drawn). A chain of thousands of rows
+ * drew every item at start, most of the start's time.
+ */
+function RecapBlock({
+  items,
+  heights,
+  index,
+}: {
+  items: ReactNode[];
+  heights: Map<number, number>;
+  index: number;
+}) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [near, setNear] = useState(index === 0);
+  useEffect(() => {
+    const element = ref.current;
+    if (element === null || typeof IntersectionObserver === "undefined") {
+      setNear(true);
+      return;
+    }
+    const root = element.closest<HTMLElement>("[data-slot=scroll-area-viewport]");
+    const observer = new IntersectionObserver(
+      (entries) => setNear(entries.some((entry) => entry.isIntersecting)),
+      { root, rootMargin: `${recapOverscanPx}px 0px` },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  useEffect(() => {
+    const element = ref.current;
+    if (near && element !== null) {
+      const height = element.getBoundingClientRect().height;
+      if (height > 0) heights.set(index, height);
+    }
+  });
+  const height = heights.get(index) ?? items.length * estimatedRecapItemPx;
+  return (
+    <div
+      ref={ref}
+      data-slot="recap-block"
+      className="flex flex-col gap-1.5"
+      style={near ? undefined : { height }}
+    >
+      {near ? items : null}
+    </div>
+  );
+}
+
 function RecapSection({ locale }: { locale: string }) {
   // Redrawn once typing pauses. Repainted in the keystroke's frame, the item far below the
   // field makes WebKit repaint the whole area between the two (the chart and the diagram among
@@ -186,22 +245,38 @@ function RecapSection({ locale }: { locale: string }) {
   // WebKit busy long enough that keys queue up behind it and a click overtakes them.
   const rows = useSettled(useChainRows());
   const metrics = useSettled(useAppStore((state) => state.analysis.rowMetrics));
+  const [heights] = useState(() => new Map<number, number>());
+  const items = rows.filter(isRecapRow).map((row) => {
+    const metric = metrics.get(row.id);
+    return (
+      <RecapItem
+        key={row.id}
+        row={row}
+        variance={metric?.variance}
+        stdDeviation={metric?.stdDeviation}
+        locale={locale}
+      />
+    );
+  });
+  let list: ReactNode = items;
+  if (items.length >= recapBlockedCount) {
+    const blocks: ReactNode[] = [];
+    for (let start = 0; start < items.length; start += recapBlockSize) {
+      const index = start / recapBlockSize;
+      blocks.push(
+        <RecapBlock
+          key={index}
+          index={index}
+          heights={heights}
+          items={items.slice(start, start + recapBlockSize)}
+        />,
+      );
+    }
+    list = blocks;
+  }
   return (
     <Section title={translate(locale, "preview.chainSummary")}>
-      <ul className="flex flex-col gap-1.5">
-        {rows.filter(isRecapRow).map((row) => {
-          const metric = metrics.get(row.id);
-          return (
-            <RecapItem
-              key={row.id}
-              row={row}
-              variance={metric?.variance}
-              stdDeviation={metric?.stdDeviation}
-              locale={locale}
-            />
-          );
-        })}
-      </ul>
+      <ul className="flex flex-col gap-1.5">{list}</ul>
     </Section>
   );
 }
