@@ -29,7 +29,7 @@ import {
   type SegmentExtent,
 } from "../core/diagramLayout";
 import type { ChainRow, Specification } from "../core/records";
-import { estimatedLabelWidth, spreadLabels } from "../core/chartGeometry";
+import { labelWidth, spreadLabels, type LabelFont } from "../core/chartGeometry";
 import { translate } from "../core/texts";
 import { formatAxisNumber, formatPlusMinus } from "./format";
 
@@ -77,19 +77,25 @@ function VerticalLine(props: {
 const textHalo = { stroke: "#ffffff", strokeWidth: 3, paintOrder: "stroke" } as const;
 /** How close a text may come to the drawing's side edges. */
 const textEdge = 2;
+/** The faces of the diagram's texts, to measure them in. */
+const plainFace: LabelFont = { family: diagramFontFamily };
+const mediumFace: LabelFont = { family: diagramFontFamily, weight: 500 };
+const boldFace: LabelFont = { family: diagramFontFamily, weight: 600 };
+/** Room between the two parts of a dimension's label. */
+const subLabelGap = 3;
 
 /**
  * Where a fit's label stands: after the glyph, or before it (anchored at its end) when it would
  * run past the drawing's right edge there; kept inside the drawing in any case.
  */
 function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
-  const labelWidth = estimatedLabelWidth(label, 7);
+  const textWidth = labelWidth(label, 7, boldFace);
   const after = Math.max(x1, x2) + fitLabelGap;
-  if (after + labelWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
+  if (after + textWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
   const before = Math.min(x1, x2) - fitLabelGap;
-  if (before - labelWidth >= textEdge) return { x: before, textAnchor: "end" as const };
+  if (before - textWidth >= textEdge) return { x: before, textAnchor: "end" as const };
   return {
-    x: Math.min(Math.max(after, textEdge), width - textEdge - labelWidth),
+    x: Math.max(Math.min(after, width - textEdge - textWidth), textEdge),
     textAnchor: "start" as const,
   };
 }
@@ -107,15 +113,13 @@ function DimensionLine(props: {
 }) {
   const line = dimensionLine(props.x1, props.x2, props.y, props.mode, props.positive);
   const { y } = line;
-  const labelText = `${props.label ?? ""}${props.subLabel === undefined ? "" : ` ${props.subLabel}`}`;
+  const textWidth =
+    labelWidth(props.label ?? "", 8, mediumFace) +
+    (props.subLabel === undefined ? 0 : subLabelGap + labelWidth(props.subLabel, 8, plainFace));
   const labelX =
     props.width === undefined
       ? line.labelX
-      : spreadLabels(
-          [{ x: line.labelX, width: estimatedLabelWidth(labelText, 8) }],
-          textEdge,
-          props.width - textEdge,
-        )[0];
+      : spreadLabels([{ x: line.labelX, width: textWidth }], textEdge, props.width - textEdge)[0];
   return (
     <g>
       {[line.from, line.to].map((x, index) => (
@@ -133,6 +137,15 @@ function DimensionLine(props: {
         <Arrowhead key={index} x={head.x} y={y} direction={head.direction} />
       ))}
       {props.label !== undefined && (
+        <rect
+          x={labelX - textWidth / 2 - 2}
+          y={line.labelY - 8}
+          width={textWidth + 4}
+          height={9.5}
+          fill="#ffffff"
+        />
+      )}
+      {props.label !== undefined && (
         <text
           x={labelX}
           y={line.labelY}
@@ -144,7 +157,7 @@ function DimensionLine(props: {
         >
           <tspan fontWeight={500}>{props.label}</tspan>
           {props.subLabel !== undefined && (
-            <tspan dx={3} fill={colors.muted}>
+            <tspan dx={subLabelGap} fill={colors.muted}>
               {props.subLabel}
             </tspan>
           )}
@@ -264,6 +277,7 @@ function FitSegment({
         fill={colors.fg}
         fontSize={7}
         fontWeight={600}
+        {...textHalo}
       >
         {segmentText(segment)}
       </text>
@@ -276,11 +290,14 @@ function LinearBlock({
   x1,
   x2,
   blockTop,
+  labelX,
 }: {
   segment: DiagramSegment;
   x1: number;
   x2: number;
   blockTop: number;
+  /** Where the label's centre stands (the block's middle unless its neighbours need room). */
+  labelX: number;
 }) {
   const block = segmentBlock(x1, x2, blockTop, segment.signedValue);
   return (
@@ -296,7 +313,7 @@ function LinearBlock({
         strokeWidth={1}
       />
       <text
-        x={block.textX}
+        x={labelX}
         y={block.textY}
         textAnchor="middle"
         dominantBaseline="middle"
@@ -308,6 +325,28 @@ function LinearBlock({
       </text>
     </g>
   );
+}
+
+/**
+ * The label centres of a row's linear blocks: each in its block's middle, moved apart where
+ * labels wider than their blocks would run into each other, and kept inside the drawing.
+ */
+function blockLabelCentres(
+  segments: readonly DiagramSegment[],
+  span: (segment: DiagramSegment) => readonly [number, number],
+  width: number,
+): number[] {
+  const linear = segments
+    .map((segment, index) => ({ segment, index }))
+    .filter(({ segment }) => segment.itemType !== "shaft-hole");
+  const labels = linear.map(({ segment }) => {
+    const block = segmentBlock(...span(segment), 0, segment.signedValue);
+    return { x: block.textX, width: labelWidth(segmentText(segment), 8, boldFace) };
+  });
+  const centres = spreadLabels(labels, textEdge, width - textEdge);
+  const byIndex: number[] = [];
+  linear.forEach(({ index }, k) => (byIndex[index] = centres[k]));
+  return byIndex;
 }
 
 function HatchPattern({ id, color }: { id: string; color: string }) {
@@ -380,7 +419,7 @@ const DiagramBody = memo(
         ? { x: -1e6, width: 0 }
         : {
             x: scale(limit),
-            width: estimatedLabelWidth(`${text(key)} ${formatAxisNumber(limit)}`, 8),
+            width: labelWidth(`${text(key)} ${formatAxisNumber(limit)}`, 8, plainFace),
           },
     );
     const drawnLimits = limitLabels.filter(({ width }) => width > 0);
@@ -403,6 +442,7 @@ const DiagramBody = memo(
             const extent = extentOf.get(segment) as SegmentExtent;
             return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
           };
+          const blockLabelX = blockLabelCentres(row.segments, span, width);
           return (
             <g key={row.rowIndex}>
               <line
@@ -428,7 +468,14 @@ const DiagramBody = memo(
                 }
                 const [x1, x2] = span(segment);
                 return (
-                  <LinearBlock key={index} segment={segment} x1={x1} x2={x2} blockTop={blockTop} />
+                  <LinearBlock
+                    key={index}
+                    segment={segment}
+                    x1={x1}
+                    x2={x2}
+                    blockTop={blockTop}
+                    labelX={blockLabelX[index]}
+                  />
                 );
               })}
               {row.segments.map((segment, index) => {
