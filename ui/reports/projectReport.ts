@@ -79,13 +79,29 @@ export function drawSummaryTable(
 ): number {
   const head = projectSummaryHead(locale);
   const body = projectSummaryBody(rows, locale);
-  const outcomeColumn = projectSummaryColumns(locale).findIndex(({ key }) => key === "outcome");
+  const columns = projectSummaryColumns(locale);
+  const outcomeColumn = columns.findIndex(({ key }) => key === "outcome");
+  const labelColumn = columns.findIndex(({ key }) => key === "chainLabel");
   const layout = summaryLayout(doc, head, body, projectSummaryColumnStyles());
+  const labelWidth = layout.styles[labelColumn]?.cellWidth;
+  const labelSizes = body.map((line) =>
+    typeof labelWidth === "number"
+      ? wholeWordSize(
+          doc,
+          line[labelColumn] ?? "",
+          labelWidth - 2 * layout.sidePadding - 0.5,
+          layout.bodySize,
+        )
+      : layout.bodySize,
+  );
   const style = reportTableStyle({
     startY: y,
     bodyRows: body.length,
     adjustCell: (data) => {
       if (data.section === "head") data.cell.styles.fontSize = layout.headSize;
+      if (data.section === "body" && data.column.index === labelColumn) {
+        data.cell.styles.fontSize = labelSizes[data.row.index] ?? layout.bodySize;
+      }
       const failed = data.column.index === outcomeColumn && isNok(data.cell.raw);
       if (data.section === "body" && failed) {
         data.cell.styles.textColor = [...nokColor] as [number, number, number];
@@ -109,6 +125,19 @@ export function drawSummaryTable(
 
 /** The smallest text the summary shrinks to so as to keep its words and figures whole. */
 const smallestSummarySize = 6.5;
+
+/**
+ * The size at which the text's longest word fits in `width` (in quarter points, at most
+ * `size`, not below the smallest summary size): a chain label of one long word shrinks
+ * rather than break; only a word too wide even at the smallest size breaks.
+ */
+export function wholeWordSize(doc: jsPDF, text: string, width: number, size: number): number {
+  setTextStyle(doc, size, "normal");
+  const word = longestWordWidth(doc, text);
+  if (word <= width) return size;
+  const fitting = Math.floor(((size * width) / word) * 4) / 4;
+  return Math.max(smallestSummarySize, fitting);
+}
 
 interface SummaryLayout {
   readonly headSize: number;
