@@ -84,15 +84,12 @@ export function drawSummaryTable(
   const labelColumn = columns.findIndex(({ key }) => key === "chainLabel");
   const layout = summaryLayout(doc, head, body, projectSummaryColumnStyles());
   const labelWidth = layout.styles[labelColumn]?.cellWidth;
-  const labelSizes = body.map((line) =>
-    typeof labelWidth === "number"
-      ? wholeWordSize(
-          doc,
-          line[labelColumn] ?? "",
-          labelWidth - 2 * layout.sidePadding - 0.5,
-          layout.bodySize,
-        )
-      : layout.bodySize,
+  const labelRoom =
+    typeof labelWidth === "number" ? labelWidth - 2 * layout.sidePadding - 0.5 : undefined;
+  const labelCells = body.map((line) =>
+    labelRoom === undefined
+      ? undefined
+      : wholeWordLines(doc, line[labelColumn] ?? "", labelRoom, layout.bodySize),
   );
   const style = reportTableStyle({
     startY: y,
@@ -100,7 +97,11 @@ export function drawSummaryTable(
     adjustCell: (data) => {
       if (data.section === "head") data.cell.styles.fontSize = layout.headSize;
       if (data.section === "body" && data.column.index === labelColumn) {
-        data.cell.styles.fontSize = labelSizes[data.row.index] ?? layout.bodySize;
+        const cell = labelCells[data.row.index];
+        if (cell !== undefined) {
+          data.cell.styles.fontSize = cell.size;
+          if (cell.lines !== undefined) data.cell.text = cell.lines;
+        }
       }
       const failed = data.column.index === outcomeColumn && isNok(data.cell.raw);
       if (data.section === "body" && failed) {
@@ -127,16 +128,41 @@ export function drawSummaryTable(
 const smallestSummarySize = 6.5;
 
 /**
- * The size at which the text's longest word fits in `width` (in quarter points, at most
- * `size`, not below the smallest summary size): a chain label of one long word shrinks
- * rather than break; only a word too wide even at the smallest size breaks.
+ * A chain label whose longest word is wider than `width` (mm): the size at which that word
+ * fits (in quarter points, at most `size`, not below the smallest summary size), and where
+ * it is too wide even so, its lines: the words whole, and a word wider than the column on
+ * lines of its own, broken there only. Lines undefined: the table's own wrapping holds.
  */
-export function wholeWordSize(doc: jsPDF, text: string, width: number, size: number): number {
+export function wholeWordLines(
+  doc: jsPDF,
+  text: string,
+  width: number,
+  size: number,
+): { size: number; lines?: string[] } {
   setTextStyle(doc, size, "normal");
   const word = longestWordWidth(doc, text);
-  if (word <= width) return size;
-  const fitting = Math.floor(((size * width) / word) * 4) / 4;
-  return Math.max(smallestSummarySize, fitting);
+  if (word <= width) return { size };
+  const fitting = Math.max(smallestSummarySize, Math.floor(((size * width) / word) * 4) / 4);
+  setTextStyle(doc, fitting, "normal");
+  if (longestWordWidth(doc, text) <= width) return { size: fitting };
+  const lines: string[] = [];
+  let current = "";
+  for (const piece of text.split(/\s+/).filter((each) => each !== "")) {
+    const joined = current === "" ? piece : `${current} ${piece}`;
+    if (doc.getTextWidth(joined) <= width) {
+      current = joined;
+      continue;
+    }
+    if (current !== "") lines.push(current);
+    current = piece;
+    if (doc.getTextWidth(piece) > width) {
+      const broken = doc.splitTextToSize(piece, width) as string[];
+      lines.push(...broken.slice(0, -1));
+      current = broken.at(-1) ?? "";
+    }
+  }
+  if (current !== "") lines.push(current);
+  return { size: fitting, lines };
 }
 
 interface SummaryLayout {
