@@ -23,6 +23,7 @@ import {
   sameDiagramLayout,
   segmentBlock,
   tickHalfLength,
+  blockHeight,
   type DiagramLayout,
   type DiagramMetrics,
   type DiagramSegment,
@@ -290,40 +291,45 @@ function LinearBlock({
   x1,
   x2,
   blockTop,
-  labelX,
 }: {
   segment: DiagramSegment;
   x1: number;
   x2: number;
   blockTop: number;
-  /** Where the label's centre stands (the block's middle unless its neighbours need room). */
-  labelX: number;
 }) {
   const block = segmentBlock(x1, x2, blockTop, segment.signedValue);
   return (
-    <g>
-      <rect
-        x={block.x}
-        y={block.y}
-        width={block.width}
-        height={block.height}
-        rx={2}
-        fill={block.positive ? colors.posFill : colors.negFill}
-        stroke={block.positive ? colors.posStroke : colors.negStroke}
-        strokeWidth={1}
-      />
-      <text
-        x={labelX}
-        y={block.textY}
-        textAnchor="middle"
-        dominantBaseline="middle"
-        fill={colors.fg}
-        fontSize={8}
-        fontWeight={600}
-      >
-        {segmentText(segment)}
-      </text>
-    </g>
+    <rect
+      x={block.x}
+      y={block.y}
+      width={block.width}
+      height={block.height}
+      rx={2}
+      fill={block.positive ? colors.posFill : colors.negFill}
+      stroke={block.positive ? colors.posStroke : colors.negStroke}
+      strokeWidth={1}
+    />
+  );
+}
+
+/**
+ * A block's label, drawn after the blocks and the guides so that none covers it; one wider
+ * than its block gets the halo, which keeps the neighbours' edges and the guides off it.
+ */
+function BlockLabel({ label, blockTop }: { label: BlockLabelPlace; blockTop: number }) {
+  return (
+    <text
+      x={label.x}
+      y={blockTop + blockHeight / 2}
+      textAnchor="middle"
+      dominantBaseline="middle"
+      fill={colors.fg}
+      fontSize={8}
+      fontWeight={600}
+      {...(label.overflows ? textHalo : {})}
+    >
+      {label.text}
+    </text>
   );
 }
 
@@ -331,22 +337,30 @@ function LinearBlock({
  * The label centres of a row's linear blocks: each in its block's middle, moved apart where
  * labels wider than their blocks would run into each other, and kept inside the drawing.
  */
-function blockLabelCentres(
+interface BlockLabelPlace {
+  readonly text: string;
+  readonly x: number;
+  readonly overflows: boolean;
+}
+
+function blockLabels(
   segments: readonly DiagramSegment[],
   span: (segment: DiagramSegment) => readonly [number, number],
   width: number,
-): number[] {
-  const linear = segments
-    .map((segment, index) => ({ segment, index }))
-    .filter(({ segment }) => segment.itemType !== "shaft-hole");
-  const labels = linear.map(({ segment }) => {
-    const block = segmentBlock(...span(segment), 0, segment.signedValue);
-    return { x: block.textX, width: labelWidth(segmentText(segment), 8, boldFace) };
-  });
+): BlockLabelPlace[] {
+  const labels = segments
+    .filter((segment) => segment.itemType !== "shaft-hole")
+    .map((segment) => {
+      const block = segmentBlock(...span(segment), 0, segment.signedValue);
+      const text = segmentText(segment);
+      return { text, block, x: block.textX, width: labelWidth(text, 8, boldFace) };
+    });
   const centres = spreadLabels(labels, textEdge, width - textEdge);
-  const byIndex: number[] = [];
-  linear.forEach(({ index }, k) => (byIndex[index] = centres[k]));
-  return byIndex;
+  return labels.map(({ text, block, width: textWidth }, index) => ({
+    text,
+    x: centres[index],
+    overflows: textWidth > block.width - 2,
+  }));
 }
 
 function HatchPattern({ id, color }: { id: string; color: string }) {
@@ -397,6 +411,10 @@ const DiagramBody = memo(
     const { scale, rows, width, summaryY } = metrics;
     const extentOf = new Map<DiagramSegment, SegmentExtent>();
     layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
+    const span = (segment: DiagramSegment) => {
+      const extent = extentOf.get(segment) as SegmentExtent;
+      return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
+    };
     const left = metrics.padding.left;
     const right = width - metrics.padding.right;
     const lastRow = rows.at(-1);
@@ -438,11 +456,6 @@ const DiagramBody = memo(
           const lineBottom = isLast
             ? dimLineY + 5
             : metrics.getRowLayout(row.rowIndex + 1).blockTop;
-          const span = (segment: DiagramSegment) => {
-            const extent = extentOf.get(segment) as SegmentExtent;
-            return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
-          };
-          const blockLabelX = blockLabelCentres(row.segments, span, width);
           return (
             <g key={row.rowIndex}>
               <line
@@ -468,14 +481,7 @@ const DiagramBody = memo(
                 }
                 const [x1, x2] = span(segment);
                 return (
-                  <LinearBlock
-                    key={index}
-                    segment={segment}
-                    x1={x1}
-                    x2={x2}
-                    blockTop={blockTop}
-                    labelX={blockLabelX[index]}
-                  />
+                  <LinearBlock key={index} segment={segment} x1={x1} x2={x2} blockTop={blockTop} />
                 );
               })}
               {row.segments.map((segment, index) => {
@@ -526,6 +532,12 @@ const DiagramBody = memo(
           width={1}
           dash="3 3"
         />
+        {rows.map((row) => {
+          const { blockTop } = metrics.getRowLayout(row.rowIndex);
+          return blockLabels(row.segments, span, width).map((label, index) => (
+            <BlockLabel key={`${row.rowIndex}-${index}`} label={label} blockTop={blockTop} />
+          ));
+        })}
         <DimensionLine
           x1={scale(metrics.originMm)}
           x2={scale(metrics.drawnEnd)}
