@@ -1,6 +1,8 @@
+import type { jsPDF } from "jspdf";
 import { describe, expect, test, vi } from "vitest";
 import { resultsTableHeight } from "./chainReport";
 import { contentEnd, ensureSpace, lineHeight, pageTop } from "./pageModel";
+import { wholeWordLines } from "./projectReport";
 import { fitImageBox, rasterScaleFor, svgSize } from "./rasterize";
 
 describe("the page-break rule", () => {
@@ -60,5 +62,38 @@ describe("image sizes", () => {
     ["a tall diagram, 520 units printed 30 mm wide", 520, 30, ((30 / 25.4) * 600) / 520],
   ])("raster scale of %s: at most 4 px per unit and 600 ppi", (_, units, widthMm, scale) => {
     expect(rasterScaleFor(units, widthMm)).toBeCloseTo(scale, 9);
+  });
+});
+
+describe("a summary chain label with a long word", () => {
+  /** A document whose every character is 0.2 mm per point wide. */
+  function fakeDoc() {
+    let size = 9;
+    const perChar = () => size * 0.2;
+    return {
+      setFont: () => undefined,
+      setTextColor: () => undefined,
+      setFontSize: (next: number) => void (size = next),
+      getTextWidth: (text: string) => text.length * perChar(),
+      splitTextToSize: (text: string, width: number) => {
+        const step = Math.floor(width / perChar());
+        const lines: string[] = [];
+        for (let at = 0; at < text.length; at += step) lines.push(text.slice(at, at + step));
+        return lines;
+      },
+    } as unknown as jsPDF;
+  }
+  const long = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
+
+  test.each([
+    ["whose words fit keeps its size and the table's wrapping", "ID 7 - Housing gap", { size: 9 }],
+    ["shrinks until its word fits", "ID ABCDEFGHIJKLM", { size: 7.5 }],
+    [
+      "too wide at the smallest size breaks that word alone, on lines of its own",
+      `ID ${long} - gap`,
+      { size: 6.5, lines: ["ID", "ABCDEFGHIJKLMNO", "PQRSTUVWXYZ1234", "- gap"] },
+    ],
+  ])("%s", (_, text, expected) => {
+    expect(wholeWordLines(fakeDoc(), text, 20, 9)).toEqual(expected);
   });
 });

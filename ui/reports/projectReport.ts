@@ -79,13 +79,30 @@ export function drawSummaryTable(
 ): number {
   const head = projectSummaryHead(locale);
   const body = projectSummaryBody(rows, locale);
-  const outcomeColumn = projectSummaryColumns(locale).findIndex(({ key }) => key === "outcome");
+  const columns = projectSummaryColumns(locale);
+  const outcomeColumn = columns.findIndex(({ key }) => key === "outcome");
+  const labelColumn = columns.findIndex(({ key }) => key === "chainLabel");
   const layout = summaryLayout(doc, head, body, projectSummaryColumnStyles());
+  const labelWidth = layout.styles[labelColumn]?.cellWidth;
+  const labelRoom =
+    typeof labelWidth === "number" ? labelWidth - 2 * layout.sidePadding - 0.5 : undefined;
+  const labelCells = body.map((line) =>
+    labelRoom === undefined
+      ? undefined
+      : wholeWordLines(doc, line[labelColumn] ?? "", labelRoom, layout.bodySize),
+  );
   const style = reportTableStyle({
     startY: y,
     bodyRows: body.length,
     adjustCell: (data) => {
       if (data.section === "head") data.cell.styles.fontSize = layout.headSize;
+      if (data.section === "body" && data.column.index === labelColumn) {
+        const cell = labelCells[data.row.index];
+        if (cell !== undefined) {
+          data.cell.styles.fontSize = cell.size;
+          if (cell.lines !== undefined) data.cell.text = cell.lines;
+        }
+      }
       const failed = data.column.index === outcomeColumn && isNok(data.cell.raw);
       if (data.section === "body" && failed) {
         data.cell.styles.textColor = [...nokColor] as [number, number, number];
@@ -109,6 +126,44 @@ export function drawSummaryTable(
 
 /** The smallest text the summary shrinks to so as to keep its words and figures whole. */
 const smallestSummarySize = 6.5;
+
+/**
+ * A chain label whose longest word is wider than `width` (mm): the size at which that word
+ * fits (in quarter points, at most `size`, not below the smallest summary size), and where
+ * it is too wide even so, its lines: the words whole, and a word wider than the column on
+ * lines of its own, broken there only. Lines undefined: the table's own wrapping holds.
+ */
+export function wholeWordLines(
+  doc: jsPDF,
+  text: string,
+  width: number,
+  size: number,
+): { size: number; lines?: string[] } {
+  setTextStyle(doc, size, "normal");
+  const word = longestWordWidth(doc, text);
+  if (word <= width) return { size };
+  const fitting = Math.max(smallestSummarySize, Math.floor(((size * width) / word) * 4) / 4);
+  setTextStyle(doc, fitting, "normal");
+  if (longestWordWidth(doc, text) <= width) return { size: fitting };
+  const lines: string[] = [];
+  let current = "";
+  for (const piece of text.split(/\s+/).filter((each) => each !== "")) {
+    const joined = current === "" ? piece : `${current} ${piece}`;
+    if (doc.getTextWidth(joined) <= width) {
+      current = joined;
+      continue;
+    }
+    if (current !== "") lines.push(current);
+    current = piece;
+    if (doc.getTextWidth(piece) > width) {
+      const broken = doc.splitTextToSize(piece, width) as string[];
+      lines.push(...broken.slice(0, -1));
+      current = broken.at(-1) ?? "";
+    }
+  }
+  if (current !== "") lines.push(current);
+  return { size: fitting, lines };
+}
 
 interface SummaryLayout {
   readonly headSize: number;

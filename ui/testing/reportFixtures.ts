@@ -151,7 +151,8 @@ export function layoutMatrixProject(locale = "en-US"): Project {
   const extreme: Chain = normalizeChain({
     ...base,
     id: "chain-extreme",
-    header: { ...base.header, interfaceId: "X9" },
+    // One word too wide for the summary's chain column at the body size.
+    header: { ...base.header, interfaceId: "X9-GH200-FLANGE-SEAT-L" },
     specification: { ...defaultSpecification, lowerLimit: -99999.9999, upperLimit: 99999.9999 },
     chainRows: fixedRows("extreme", locale).map((row, index) =>
       row.itemType === "shaft-hole"

@@ -23,13 +23,14 @@ import {
   sameDiagramLayout,
   segmentBlock,
   tickHalfLength,
+  blockHeight,
   type DiagramLayout,
   type DiagramMetrics,
   type DiagramSegment,
   type SegmentExtent,
 } from "../core/diagramLayout";
 import type { ChainRow, Specification } from "../core/records";
-import { estimatedLabelWidth, spreadLabels } from "../core/chartGeometry";
+import { labelWidth, spreadLabels, type LabelFont } from "../core/chartGeometry";
 import { translate } from "../core/texts";
 import { formatAxisNumber, formatPlusMinus } from "./format";
 
@@ -77,19 +78,25 @@ function VerticalLine(props: {
 const textHalo = { stroke: "#ffffff", strokeWidth: 3, paintOrder: "stroke" } as const;
 /** How close a text may come to the drawing's side edges. */
 const textEdge = 2;
+/** The faces of the diagram's texts, to measure them in. */
+const plainFace: LabelFont = { family: diagramFontFamily };
+const mediumFace: LabelFont = { family: diagramFontFamily, weight: 500 };
+const boldFace: LabelFont = { family: diagramFontFamily, weight: 600 };
+/** Room between the two parts of a dimension's label. */
+const subLabelGap = 3;
 
 /**
  * Where a fit's label stands: after the glyph, or before it (anchored at its end) when it would
  * run past the drawing's right edge there; kept inside the drawing in any case.
  */
 function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
-  const labelWidth = estimatedLabelWidth(label, 7);
+  const textWidth = labelWidth(label, 7, boldFace);
   const after = Math.max(x1, x2) + fitLabelGap;
-  if (after + labelWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
+  if (after + textWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
   const before = Math.min(x1, x2) - fitLabelGap;
-  if (before - labelWidth >= textEdge) return { x: before, textAnchor: "end" as const };
+  if (before - textWidth >= textEdge) return { x: before, textAnchor: "end" as const };
   return {
-    x: Math.min(Math.max(after, textEdge), width - textEdge - labelWidth),
+    x: Math.max(Math.min(after, width - textEdge - textWidth), textEdge),
     textAnchor: "start" as const,
   };
 }
@@ -107,15 +114,13 @@ function DimensionLine(props: {
 }) {
   const line = dimensionLine(props.x1, props.x2, props.y, props.mode, props.positive);
   const { y } = line;
-  const labelText = `${props.label ?? ""}${props.subLabel === undefined ? "" : ` ${props.subLabel}`}`;
+  const textWidth =
+    labelWidth(props.label ?? "", 8, mediumFace) +
+    (props.subLabel === undefined ? 0 : subLabelGap + labelWidth(props.subLabel, 8, plainFace));
   const labelX =
     props.width === undefined
       ? line.labelX
-      : spreadLabels(
-          [{ x: line.labelX, width: estimatedLabelWidth(labelText, 8) }],
-          textEdge,
-          props.width - textEdge,
-        )[0];
+      : spreadLabels([{ x: line.labelX, width: textWidth }], textEdge, props.width - textEdge)[0];
   return (
     <g>
       {[line.from, line.to].map((x, index) => (
@@ -133,6 +138,15 @@ function DimensionLine(props: {
         <Arrowhead key={index} x={head.x} y={y} direction={head.direction} />
       ))}
       {props.label !== undefined && (
+        <rect
+          x={labelX - textWidth / 2 - 2}
+          y={line.labelY - 8}
+          width={textWidth + 4}
+          height={9.5}
+          fill="#ffffff"
+        />
+      )}
+      {props.label !== undefined && (
         <text
           x={labelX}
           y={line.labelY}
@@ -144,7 +158,7 @@ function DimensionLine(props: {
         >
           <tspan fontWeight={500}>{props.label}</tspan>
           {props.subLabel !== undefined && (
-            <tspan dx={3} fill={colors.muted}>
+            <tspan dx={subLabelGap} fill={colors.muted}>
               {props.subLabel}
             </tspan>
           )}
@@ -264,6 +278,7 @@ function FitSegment({
         fill={colors.fg}
         fontSize={7}
         fontWeight={600}
+        {...textHalo}
       >
         {segmentText(segment)}
       </text>
@@ -284,30 +299,68 @@ function LinearBlock({
 }) {
   const block = segmentBlock(x1, x2, blockTop, segment.signedValue);
   return (
-    <g>
-      <rect
-        x={block.x}
-        y={block.y}
-        width={block.width}
-        height={block.height}
-        rx={2}
-        fill={block.positive ? colors.posFill : colors.negFill}
-        stroke={block.positive ? colors.posStroke : colors.negStroke}
-        strokeWidth={1}
-      />
-      <text
-        x={block.textX}
-        y={block.textY}
-        textAnchor="middle"
-        dominantBaseline="middle"
-        fill={colors.fg}
-        fontSize={8}
-        fontWeight={600}
-      >
-        {segmentText(segment)}
-      </text>
-    </g>
+    <rect
+      x={block.x}
+      y={block.y}
+      width={block.width}
+      height={block.height}
+      rx={2}
+      fill={block.positive ? colors.posFill : colors.negFill}
+      stroke={block.positive ? colors.posStroke : colors.negStroke}
+      strokeWidth={1}
+    />
   );
+}
+
+/**
+ * A block's label, drawn after the blocks and the guides so that none covers it; one wider
+ * than its block gets the halo, which keeps the neighbours' edges and the guides off it.
+ */
+function BlockLabel({ label, blockTop }: { label: BlockLabelPlace; blockTop: number }) {
+  return (
+    <text
+      x={label.x}
+      y={blockTop + blockHeight / 2}
+      textAnchor="middle"
+      dominantBaseline="middle"
+      fill={colors.fg}
+      fontSize={8}
+      fontWeight={600}
+      {...(label.overflows ? textHalo : {})}
+    >
+      {label.text}
+    </text>
+  );
+}
+
+/**
+ * The label centres of a row's linear blocks: each in its block's middle, moved apart where
+ * labels wider than their blocks would run into each other, and kept inside the drawing.
+ */
+interface BlockLabelPlace {
+  readonly text: string;
+  readonly x: number;
+  readonly overflows: boolean;
+}
+
+function blockLabels(
+  segments: readonly DiagramSegment[],
+  span: (segment: DiagramSegment) => readonly [number, number],
+  width: number,
+): BlockLabelPlace[] {
+  const labels = segments
+    .filter((segment) => segment.itemType !== "shaft-hole")
+    .map((segment) => {
+      const block = segmentBlock(...span(segment), 0, segment.signedValue);
+      const text = segmentText(segment);
+      return { text, block, x: block.textX, width: labelWidth(text, 8, boldFace) };
+    });
+  const centres = spreadLabels(labels, textEdge, width - textEdge);
+  return labels.map(({ text, block, width: textWidth }, index) => ({
+    text,
+    x: centres[index],
+    overflows: textWidth > block.width - 2,
+  }));
 }
 
 function HatchPattern({ id, color }: { id: string; color: string }) {
@@ -358,6 +411,10 @@ const DiagramBody = memo(
     const { scale, rows, width, summaryY } = metrics;
     const extentOf = new Map<DiagramSegment, SegmentExtent>();
     layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
+    const span = (segment: DiagramSegment) => {
+      const extent = extentOf.get(segment) as SegmentExtent;
+      return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
+    };
     const left = metrics.padding.left;
     const right = width - metrics.padding.right;
     const lastRow = rows.at(-1);
@@ -380,7 +437,7 @@ const DiagramBody = memo(
         ? { x: -1e6, width: 0 }
         : {
             x: scale(limit),
-            width: estimatedLabelWidth(`${text(key)} ${formatAxisNumber(limit)}`, 8),
+            width: labelWidth(`${text(key)} ${formatAxisNumber(limit)}`, 8, plainFace),
           },
     );
     const drawnLimits = limitLabels.filter(({ width }) => width > 0);
@@ -399,10 +456,6 @@ const DiagramBody = memo(
           const lineBottom = isLast
             ? dimLineY + 5
             : metrics.getRowLayout(row.rowIndex + 1).blockTop;
-          const span = (segment: DiagramSegment) => {
-            const extent = extentOf.get(segment) as SegmentExtent;
-            return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
-          };
           return (
             <g key={row.rowIndex}>
               <line
@@ -479,6 +532,12 @@ const DiagramBody = memo(
           width={1}
           dash="3 3"
         />
+        {rows.map((row) => {
+          const { blockTop } = metrics.getRowLayout(row.rowIndex);
+          return blockLabels(row.segments, span, width).map((label, index) => (
+            <BlockLabel key={`${row.rowIndex}-${index}`} label={label} blockTop={blockTop} />
+          ));
+        })}
         <DimensionLine
           x1={scale(metrics.originMm)}
           x2={scale(metrics.drawnEnd)}

@@ -13,15 +13,14 @@ import {
   computeChartGeometry,
   limitTickLength,
   markerTopY,
-  chartLabelPositions,
-  placeMarkers,
   type ChartAnalysis,
+  type LabelFont,
 } from "../core/chartGeometry";
 import type { SpecLimit } from "../core/records";
 import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { cn } from "../kit";
-import { chartLabelTexts } from "./distributionChartSvg";
+import { chartLabels } from "./distributionChartSvg";
 
 export interface DistributionChartProps {
   analysis: ChartAnalysis;
@@ -29,6 +28,9 @@ export interface DistributionChartProps {
   upperLimit: SpecLimit;
   className?: string;
 }
+
+/** The screen chart's texts are set in the page's own face. */
+const screenLabelFont: LabelFont = { family: '"Geist Variable", sans-serif' };
 
 const spread = {
   stroke: colors.processSpreadStroke,
@@ -69,13 +71,14 @@ function DistributionChartView({
     );
   }
 
-  const markers = geometry.capabilityMarkers;
-  const place = markers === null ? null : placeMarkers(markers);
-  const texts = chartLabelTexts(geometry, (cpk, target) => ({
-    target: translate(locale, "chart.targetCpk", { value: target }),
-    cpk: translate(locale, "chart.cpk", { value: cpk }),
-  }));
-  const at = chartLabelPositions(geometry, place, texts);
+  const { markers, place, texts, at } = chartLabels(
+    geometry,
+    (cpk, target) => ({
+      target: translate(locale, "chart.targetCpk", { value: target }),
+      cpk: translate(locale, "chart.cpk", { value: cpk }),
+    }),
+    screenLabelFont,
+  );
   const {
     lower: lowerText,
     upper: upperText,

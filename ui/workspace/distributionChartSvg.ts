@@ -4,9 +4,14 @@
  */
 import {
   chartBaseY,
+  chartLabelFont,
   chartLabelPositions,
+  type CapabilityMarkers,
   type ChartGeometry,
+  type ChartLabelPositions,
   type ChartLabelTexts,
+  type LabelFont,
+  type MarkerPlacement,
   chartColors as colors,
   chartHeight,
   chartLabelY,
@@ -73,6 +78,29 @@ export function chartLabelTexts(
   };
 }
 
+/** The chart's labels as one view draws them: their texts and where each one stands. */
+export interface ChartLabels {
+  readonly markers: CapabilityMarkers | null;
+  readonly place: MarkerPlacement | null;
+  readonly texts: ChartLabelTexts;
+  readonly at: ChartLabelPositions;
+}
+
+/**
+ * The markers, the label texts (the target and Cpk labels as the caller words them) and the
+ * labels' places, measured in the face the view draws them in.
+ */
+export function chartLabels(
+  geometry: ChartGeometry,
+  capability: (cpk: string, target: string) => { target: string; cpk: string },
+  font: LabelFont = chartLabelFont,
+): ChartLabels {
+  const markers = geometry.capabilityMarkers;
+  const place = markers === null ? null : placeMarkers(markers);
+  const texts = chartLabelTexts(geometry, capability);
+  return { markers, place, texts, at: chartLabelPositions(geometry, place, texts, font) };
+}
+
 /** The chart's SVG text; undefined when μ or σ cannot be drawn. */
 export function renderDistributionChartSvg(
   analysis: ChartAnalysis,
@@ -98,13 +126,10 @@ export function renderDistributionChartSvg(
   parts.push(
     element("path", { d: geometry.area, fill: "none", stroke: "#525252", "stroke-width": 1.2 }),
   );
-  const markers = geometry.capabilityMarkers;
-  const place = markers === null ? null : placeMarkers(markers);
-  const texts = chartLabelTexts(geometry, (cpk, target) => ({
+  const { markers, place, texts, at } = chartLabels(geometry, (cpk, target) => ({
     target: `${english ? "Target Cpk " : "目标 Cpk "}${target}`,
     cpk: `Cpk ${cpk}`,
   }));
-  const at = chartLabelPositions(geometry, place, texts);
   const {
     lower: lowerText,
     upper: upperText,

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { estimatedLabelWidth } from "../core/chartGeometry";
 import { computeAnalysis } from "../core/engine";
 import {
   defaultSpecification,
@@ -153,12 +154,65 @@ describe("renderChainDiagramSvg", () => {
     const analysis = computeAnalysis({ specification: spec, chainRows: rows });
     const root = parseSvg(renderChainDiagramSvg(rows, spec, analysis)!);
     expect(root.getAttribute("height")).toBe("116");
-    expect(root.getElementsByTagNameNS(svgNs, "rect")).toHaveLength(0);
+    // No block: the only box is the white ground behind the Σ label.
+    const boxes = Array.from(root.getElementsByTagNameNS(svgNs, "rect"));
+    expect(boxes.map((box) => box.getAttribute("fill"))).toEqual(["#ffffff"]);
     const summaryY = String(116 - 60);
     const sumLine = Array.from(root.getElementsByTagNameNS(svgNs, "line")).find(
       (line) => line.getAttribute("y1") === summaryY && line.getAttribute("y2") === summaryY,
     )!;
     expect([sumLine.getAttribute("x1"), sumLine.getAttribute("x2")]).toEqual(["20", "28"]);
     expect(texts(root)).toContain("Σ = 0Accumulated sum");
+  });
+
+  it.each([
+    [
+      "narrow blocks between long ones, both signs, near both edges",
+      [
+        row({ partCode: "WIDE-HOUSING-FLANGE", nominalDim: 0.02 }),
+        row({ partCode: "A", nominalDim: 0.01 }),
+        row({ partCode: "SPACER-RING-B", nominalDim: 0.01 }),
+        row({ partCode: "C", nominalDim: 40 }),
+        row({ partCode: "RETAINING-CLIP-D", nominalDim: 0.03, direction: -1 }),
+        row({ partCode: "SHIM-E", nominalDim: 0.01, direction: -1 }),
+      ],
+      limits(39.8, 39.9),
+    ],
+    [
+      "a fit at the left edge and Σ in a narrow span",
+      [
+        row({ itemType: "shaft-hole", partCode: "BORE-H7", holeNominal: 8, shaftNominal: 7.995 }),
+        row({ partCode: "LONG-LABEL-HERE", nominalDim: 0.3, direction: -1 }),
+        row({ partCode: "FAR", nominalDim: 80 }),
+        row({ partCode: "BACK", nominalDim: 80, direction: -1 }),
+      ],
+      limits(-0.31, -0.29),
+    ],
+  ])("keeps every label inside the drawing and apart: %s", (_, rows, spec) => {
+    const analysis = computeAnalysis({ specification: spec, chainRows: rows });
+    for (const locale of ["en-US", "zh-CN"]) {
+      const root = parseSvg(renderChainDiagramSvg(rows, spec, analysis, locale)!);
+      const width = Number(root.getAttribute("width"));
+      const boxes = Array.from(root.getElementsByTagNameNS(svgNs, "text"), (node) => {
+        const size = Number(node.getAttribute("font-size"));
+        const textWidth = estimatedLabelWidth(node.textContent ?? "", size);
+        const x = Number(node.getAttribute("x"));
+        const anchor = node.getAttribute("text-anchor");
+        const left = anchor === "end" ? x - textWidth : anchor === "start" ? x : x - textWidth / 2;
+        const y = Number(node.getAttribute("y"));
+        return { text: node.textContent, left, right: left + textWidth, y, size };
+      });
+      for (const box of boxes) {
+        expect(box.left, box.text ?? "").toBeGreaterThanOrEqual(0);
+        expect(box.right, box.text ?? "").toBeLessThanOrEqual(width);
+      }
+      boxes.forEach((a, index) =>
+        boxes.slice(index + 1).forEach((b) => {
+          const sameLine = Math.abs(a.y - b.y) < Math.max(a.size, b.size);
+          const apart = a.right <= b.left || b.right <= a.left;
+          expect(sameLine && !apart, `${a.text} / ${b.text}`).toBe(false);
+        }),
+      );
+    }
   });
 });
