@@ -1,7 +1,5 @@
 import { ArrowLeftIcon, ArrowRightIcon } from "lucide-react";
-import { useStore } from "zustand";
-import { appStore } from "../core/store";
-import { translate } from "../core/texts";
+import { translate, type Locale } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
 
@@ -10,16 +8,18 @@ export function isPositiveDirection(value: number | null | undefined): boolean {
   return value === null || value === undefined || value >= 0;
 }
 
+/** A row's direction as an arrow that switches it, in the caller's language. */
 export function DirectionToggle({
+  locale,
   value,
   onChange,
   className,
 }: {
+  locale: Locale;
   value: number | null | undefined;
   onChange: (value: 1 | -1) => void;
   className?: string;
 }) {
-  const locale = useStore(appStore, (state) => state.locale);
   const positive = isPositiveDirection(value);
   const Icon = positive ? ArrowRightIcon : ArrowLeftIcon;
   return (

@@ -1,7 +1,11 @@
 import { cleanup, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { stubLayout } from "../testing/layoutStubs";
 import { Button } from "./button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./dialog";
+import { IconButton } from "./iconButton";
+import { TooltipProvider } from "./tooltip";
 
 afterEach(cleanup);
 
@@ -47,6 +51,34 @@ describe("Button", () => {
     expect(button).toHaveAttribute("data-variant", "default");
     expect(button).toHaveAttribute("data-size", "default");
   });
+});
+
+describe("IconButton", () => {
+  beforeEach(stubLayout);
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    [undefined, undefined, "Delete row", "bottom"],
+    ["Delete item", "top" as const, "Delete item", "top"],
+  ])(
+    "with tooltip %j on side %j is named by its label and explains %j on the %s",
+    async (tooltip, side, shown, shownSide) => {
+      render(
+        <TooltipProvider>
+          <IconButton label="Delete row" tooltip={tooltip} tooltipSide={side} size="icon-xs">
+            x
+          </IconButton>
+        </TooltipProvider>,
+      );
+      const button = screen.getByRole("button", { name: "Delete row" });
+      expect(button).toHaveAttribute("data-variant", "ghost");
+      expect(button).toHaveAttribute("data-size", "icon-xs");
+      await userEvent.setup().hover(button);
+      const content = document.querySelector("[data-slot=tooltip-content]");
+      expect(content).toHaveTextContent(shown);
+      expect(content).toHaveAttribute("data-side", shownSide);
+    },
+  );
 });
 
 describe("Dialog", () => {

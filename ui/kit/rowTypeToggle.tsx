@@ -1,6 +1,4 @@
-import { useStore } from "zustand";
-import { appStore } from "../core/store";
-import { translate } from "../core/texts";
+import { translate, type Locale } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
 
@@ -56,16 +54,18 @@ const options = [
   },
 ] as const;
 
+/** The two row types side by side, the current one pressed, in the caller's language. */
 export function RowTypeToggle({
+  locale,
   value,
   onChange,
   className,
 }: {
+  locale: Locale;
   value: RowType;
   onChange: (value: RowType) => void;
   className?: string;
 }) {
-  const locale = useStore(appStore, (state) => state.locale);
   return (
     <div
       role="group"

@@ -1,20 +1,16 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { appActions } from "../core/store";
 import { DirectionToggle } from "./directionToggle";
 import { RowTypeToggle } from "./rowTypeToggle";
 
-afterEach(() => {
-  cleanup();
-  act(() => appActions.setLocale("en-US"));
-});
+afterEach(cleanup);
 
 describe("RowTypeToggle", () => {
   it("marks the current type pressed and reports every click", async () => {
     const user = userEvent.setup();
     const onChange = vi.fn();
-    render(<RowTypeToggle value="linear" onChange={onChange} />);
+    render(<RowTypeToggle locale="en-US" value="linear" onChange={onChange} />);
     const group = screen.getByRole("group", { name: "Dimension type" });
     const linear = screen.getByRole("button", { name: "Linear dimension" });
     const fit = screen.getByRole("button", { name: "Hole/Shaft tolerance" });
@@ -30,9 +26,8 @@ describe("RowTypeToggle", () => {
     expect(onChange).toHaveBeenLastCalledWith("linear");
   });
 
-  it("speaks the store's language", () => {
-    act(() => appActions.setLocale("zh-CN"));
-    render(<RowTypeToggle value="shaft-hole" onChange={() => {}} />);
+  it("speaks the caller's language", () => {
+    render(<RowTypeToggle locale="zh-CN" value="shaft-hole" onChange={() => {}} />);
     expect(screen.getByRole("group", { name: "尺寸类型" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "孔轴公差" })).toHaveAttribute(
       "aria-pressed",
@@ -49,7 +44,7 @@ describe("DirectionToggle", () => {
     [-1, "Negative (−1), click to toggle", "Negative (−1)", 1],
   ])("value %j is labelled %j and switches to %j", async (value, label, title, next) => {
     const onChange = vi.fn();
-    render(<DirectionToggle value={value} onChange={onChange} />);
+    render(<DirectionToggle locale="en-US" value={value} onChange={onChange} />);
     const button = screen.getByRole("button", { name: label });
     expect(button).toHaveAttribute("title", title);
     expect(button).toHaveAttribute("data-size", "icon-xs");
@@ -58,9 +53,19 @@ describe("DirectionToggle", () => {
   });
 
   it("draws a right arrow when positive and a left arrow when negative", () => {
-    const { rerender } = render(<DirectionToggle value={null} onChange={() => {}} />);
+    const { rerender } = render(
+      <DirectionToggle locale="en-US" value={null} onChange={() => {}} />,
+    );
     expect(document.querySelector("svg.lucide-arrow-right")).not.toBeNull();
-    rerender(<DirectionToggle value={-1} onChange={() => {}} />);
+    rerender(<DirectionToggle locale="en-US" value={-1} onChange={() => {}} />);
     expect(document.querySelector("svg.lucide-arrow-left")).not.toBeNull();
+  });
+
+  it("speaks the caller's language", () => {
+    render(<DirectionToggle locale="zh-CN" value={-1} onChange={() => {}} />);
+    expect(screen.getByRole("button", { name: "负向 (−1)，点击切换" })).toHaveAttribute(
+      "title",
+      "负向 (−1)",
+    );
   });
 });
