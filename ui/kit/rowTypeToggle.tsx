@@ -1,9 +1,8 @@
+import type { ItemType } from "../core/records";
 import { useAppStore } from "../core/store";
 import { translate } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
-
-export type RowType = "linear" | "shaft-hole";
 
 /** A horizontal line with an arrowhead at each end. */
 function LinearIcon() {
@@ -60,8 +59,8 @@ export function RowTypeToggle({
   onChange,
   className,
 }: {
-  value: RowType;
-  onChange: (value: RowType) => void;
+  value: ItemType;
+  onChange: (value: ItemType) => void;
   className?: string;
 }) {
   const locale = useAppStore((state) => state.locale);

@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { TooltipProvider } from "../kit";
 import { MainLayout } from "./MainLayout";
-import { StartupUpdateCheck } from "./placeholders";
+import { StartupUpdateCheck } from "./StartupUpdateCheck";
 import { ThemeProvider } from "./ThemeProvider";
 
 export function App() {

@@ -10,14 +10,12 @@ import {
 } from "react-resizable-panels";
 import { appActions, useAppStore } from "../core/store";
 import { cn } from "../kit";
+import { ResultsSummaryPanel } from "../workspace/ResultsSummaryPanel";
+import { Workspace } from "../workspace/Workspace";
 import { ActivityBar } from "./ActivityBar";
-import {
-  ExplorerPanel,
-  HelpView,
-  ResultsSummaryPanel,
-  TopMenuBar,
-  Workspace,
-} from "./placeholders";
+import { ExplorerPanel } from "./ExplorerPanel";
+import { LazyHelpView } from "./help/LazyHelpView";
+import { TopMenuBar } from "./TopMenuBar";
 import { syncWindowTitle } from "./windowTitle";
 
 /** Default widths of the three panels, in percent of the panel group. */
@@ -177,7 +175,7 @@ export function MainLayout() {
           <Separator id="explorer-separator" className={cn(separatorClasses, inHelp && "hidden")} />
           <Panel id="workspace" defaultSize={`${defaultPanelSizes.workspace}%`} minSize="10%">
             <div className="h-full min-w-0 overflow-hidden">
-              {inHelp ? <HelpView /> : <Workspace />}
+              {inHelp ? <LazyHelpView /> : <Workspace />}
             </div>
           </Panel>
           <Separator id="preview-separator" className={cn(separatorClasses, inHelp && "hidden")} />
