@@ -6,12 +6,7 @@
 import type { jsPDF } from "jspdf";
 import type { Styles } from "jspdf-autotable";
 import type { Locale } from "../core/texts";
-import {
-  isNok,
-  nokColor,
-  projectDisplayName,
-  reportTexts,
-} from "../workspace/format";
+import { isNok, nokColor, projectDisplayName, reportTexts } from "../workspace/format";
 import {
   projectSummaryBody,
   projectSummaryColumnStyles,

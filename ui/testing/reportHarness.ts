@@ -60,11 +60,7 @@ function chainInput(
   };
 }
 
-function projectInput(
-  project: Project,
-  locale: Locale,
-  drawings?: Drawings,
-): ProjectReportInput {
+function projectInput(project: Project, locale: Locale, drawings?: Drawings): ProjectReportInput {
   return {
     projectName: project.projectName,
     exportedAt,
