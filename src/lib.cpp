@@ -14,6 +14,7 @@
 #include "framework/app_context.hpp"
 #include "framework/application.hpp"
 #include "framework/fatal.hpp"
+#include "framework/window_label.hpp"
 #include "http/http_get_json.hpp"
 #include "services/dialog_service.hpp"
 #include "services/fs_scope.hpp"
@@ -106,7 +107,7 @@ void run_app() {
     builder.service("dialog", [fs_scope](const ServiceEnv& env) {
         auto find_window = env.find_window;
         return std::make_shared<DialogService>(
-            fs_scope->get(env.context), [find_window] { return find_window("main"); },
+            fs_scope->get(env.context), [find_window] { return find_window(kMainWindowLabel); },
             env.context.package.name);
     });
     builder.service("fs", [fs_scope](const ServiceEnv& env) {

@@ -10,6 +10,7 @@
 import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { Plugin, UserConfig } from "vite";
+import { mainWindowLabel } from "./core/nativeServices";
 
 /** The size of the window `main` when it is created (manifest). */
 const windowSize = { width: 800, height: 600 };
@@ -114,7 +115,7 @@ async function installDom(): Promise<() => void> {
 const benchReport = `<script>
       if (!document.documentElement.hasAttribute("data-stored-state"))
         requestAnimationFrame(() => requestAnimationFrame(() =>
-          window.invoke("plugin:window|set_title", { label: "main", value: "bench-painted" })));
+          window.invoke("plugin:window|set_title", { label: ${JSON.stringify(mainWindowLabel)}, value: "bench-painted" })));
     </script>`;
 
 export function prerenderFirstFrame(define: UserConfig["define"]): Plugin {

@@ -48,7 +48,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**"],
-    setupFiles: ["./test-setup.ts"],
+    setupFiles: ["./testing/test-setup.ts"],
     // Component tests that type through user-event take seconds on a busy machine.
     testTimeout: 30000,
     // `npx vitest bench --run` runs the benchmarks of ../bench.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/asset_table.hpp"
+#include "framework/window_label.hpp"
 #include "permissions/permission_set.hpp"
 
 namespace kestrane {
@@ -18,7 +19,7 @@ namespace kestrane {
 // One window of the configuration; the names follow the configuration's keys. Settings that
 // are not set stay empty and the host's default applies.
 struct WindowConfig {
-    std::string label = "main";
+    std::string label = kMainWindowLabel;
     bool create = true;
     std::string url = "index.html";
     std::string title;

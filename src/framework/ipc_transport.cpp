@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "framework/call_key.hpp"
+#include "framework/window_label.hpp"
 #include "permissions/permission_set.hpp"
 #include "text/ascii.hpp"
 #include "text/uri_text.hpp"
@@ -186,7 +187,7 @@ std::variant<PageCall, IpcAnswer> parse_ipc_request(IpcRequest request, std::str
 
     headers.erase(std::string(kCallKeyHeader));  // services never see the key
     call.headers = std::move(headers);
-    call.window_label = "main";
+    call.window_label = kMainWindowLabel;
     call.origin = std::move(origin);
     return call;
 }

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "framework/window_label.hpp"
+
 namespace kestrane {
 
 struct PageCall {
@@ -28,7 +30,7 @@ struct PageCall {
     // Request headers, names in lower case (the file writes carry `path` and `options`).
     std::map<std::string, std::string> headers;
     // Who is calling: the window label and the origin of the calling document.
-    std::string window_label = "main";
+    std::string window_label = kMainWindowLabel;
     std::string origin;
 };
 

@@ -276,58 +276,8 @@ export function estimatedLabelWidth(text: string, fontSize: number): number {
   return ems * fontSize;
 }
 
-/** The face a label is drawn in: a CSS font family list and a weight. */
-export interface LabelFont {
-  readonly family: string;
-  readonly weight?: number;
-}
-
-/** The face of the report chart's labels. */
-export const chartLabelFont: LabelFont = Object.freeze({ family: "sans-serif" });
-
-type MeasuringContext = Pick<CanvasRenderingContext2D, "font" | "measureText">;
-let measuringContext: MeasuringContext | null | undefined;
-const measuredWidths = new Map<string, number>();
-const measuredWidthsKept = 512;
-
-/** A 2D context to measure texts with; none where the page has no canvas (a test's DOM). */
-function labelMeasurer(): MeasuringContext | null {
-  if (measuringContext !== undefined) return measuringContext;
-  measuringContext = null;
-  try {
-    if (typeof document !== "undefined" && !/jsdom/i.test(globalThis.navigator?.userAgent ?? "")) {
-      measuringContext = document.createElement("canvas").getContext("2d");
-    } else if (typeof OffscreenCanvas !== "undefined") {
-      measuringContext = new OffscreenCanvas(1, 1).getContext("2d");
-    }
-  } catch {
-    measuringContext = null;
-  }
-  return measuringContext;
-}
-
-/**
- * How wide a label is drawn, in drawing units (one unit a CSS pixel at font size `fontSize`):
- * measured in the given face where the page can measure, else the estimate above. Widths are
- * kept once the page's fonts have loaded (before that a fallback face may be measured).
- */
-export function labelWidth(text: string, fontSize: number, font: LabelFont = chartLabelFont) {
-  const context = labelMeasurer();
-  if (context === null) return estimatedLabelWidth(text, fontSize);
-  const css = `${font.weight ?? 400} ${fontSize}px ${font.family}`;
-  const key = `${css}\u0000${text}`;
-  const kept = measuredWidths.get(key);
-  if (kept !== undefined) return kept;
-  context.font = css;
-  const width = context.measureText(text).width;
-  if (!Number.isFinite(width) || width <= 0) return estimatedLabelWidth(text, fontSize);
-  const fonts = typeof document === "undefined" ? undefined : document.fonts;
-  if (fonts === undefined || fonts.status === "loaded") {
-    if (measuredWidths.size >= measuredWidthsKept) measuredWidths.clear();
-    measuredWidths.set(key, width);
-  }
-  return width;
-}
+/** How wide a text is drawn at a font size, in drawing units. */
+export type LabelMeasure = (text: string, fontSize: number) => number;
 
 /** A centred label of one line of labels: where it wants to stand and how wide it is. */
 export interface LabelSpan {
@@ -385,7 +335,7 @@ export function chartLabelPositions(
   geometry: ChartGeometry,
   place: MarkerPlacement | null,
   texts: ChartLabelTexts,
-  font: LabelFont = chartLabelFont,
+  measure: LabelMeasure = estimatedLabelWidth,
 ): ChartLabelPositions {
   const edge = 2;
   const spread = (entries: [keyof ChartLabelTexts, number | null, number][]) => {
@@ -394,7 +344,7 @@ export function chartLabelPositions(
         entry[1] !== null && texts[entry[0]] !== undefined,
     );
     const centres = spreadLabels(
-      drawn.map(([key, x, size]) => ({ x, width: labelWidth(texts[key] ?? "", size, font) })),
+      drawn.map(([key, x, size]) => ({ x, width: measure(texts[key] ?? "", size) })),
       edge,
       chartWidth - edge,
     );

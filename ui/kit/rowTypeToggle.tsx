@@ -1,8 +1,7 @@
+import type { ItemType } from "../core/records";
 import { translate, type Locale } from "../core/texts";
 import { Button } from "./button";
 import { cn } from "./cn";
-
-export type RowType = "linear" | "shaft-hole";
 
 /** A horizontal line with an arrowhead at each end. */
 function LinearIcon() {
@@ -62,8 +61,8 @@ export function RowTypeToggle({
   className,
 }: {
   locale: Locale;
-  value: RowType;
-  onChange: (value: RowType) => void;
+  value: ItemType;
+  onChange: (value: ItemType) => void;
   className?: string;
 }) {
   return (

@@ -8,6 +8,7 @@ import type { CellInput, RowInput } from "jspdf-autotable";
 import type { Analysis } from "../core/engine";
 import { rowOrder } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
+import type { Locale } from "../core/texts";
 import {
   alignmentLabel,
   chainInfoPairs,
@@ -22,7 +23,6 @@ import {
   reportTexts,
   specificationPairs,
   type LabelValuePair,
-  type ReportLocale,
 } from "../workspace/format";
 import {
   contentRight,
@@ -63,7 +63,7 @@ export interface ChainReportInput {
   readonly distributionChartSvg?: string;
   /** The export time, already formatted for printing. */
   readonly exportedAt: string;
-  readonly locale: ReportLocale;
+  readonly locale: Locale;
 }
 
 /** The y where a report's content starts, below its header. */
@@ -94,7 +94,7 @@ export function drawDocumentHeader(doc: jsPDF, title: string, facts: string, exp
 }
 
 /** The notes after the chain information grid; returns the y below them. */
-export function drawNotes(doc: jsPDF, notes: string, locale: ReportLocale, y: number): number {
+export function drawNotes(doc: jsPDF, notes: string, locale: Locale, y: number): number {
   const label = `${reportTexts(locale).notes}${labelColon}`;
   setTextStyle(doc, fontSizes.body, "bold");
   const labelWidth = doc.getTextWidth(label);
@@ -131,7 +131,7 @@ function drawChainInfoSection(doc: jsPDF, input: ChainReportInput, y: number): n
 export function drawSpecificationGrid(
   doc: jsPDF,
   specification: Specification,
-  locale: ReportLocale,
+  locale: Locale,
   y: number,
 ): number {
   const pairs = specificationPairs(specification, locale);
@@ -205,7 +205,7 @@ const centredInputColumns = new Set([0, 4, 5, 6, 7]);
 const centredInputHeads = new Set([4, 5, 6, 7]);
 
 /** The eight head texts of the chain input table. */
-export function chainInputHead(locale: ReportLocale): string[] {
+export function chainInputHead(locale: Locale): string[] {
   const texts = reportTexts(locale);
   return [
     "No.",
@@ -227,7 +227,7 @@ const spanned = (content: string, halign?: "center"): CellInput => ({
 });
 
 /** The body of the chain input table: a line per linear row, two lines per fit row. */
-export function chainInputRows(rows: readonly ChainRow[], locale: ReportLocale): RowInput[] {
+export function chainInputRows(rows: readonly ChainRow[], locale: Locale): RowInput[] {
   const texts = reportTexts(locale);
   if (rows.length === 0) return [[{ content: texts.noItems, colSpan: inputColumnWidths.length }]];
   const body: RowInput[] = [];
@@ -315,7 +315,7 @@ export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: numb
 export function resultSummaryRows(
   analysis: Analysis,
   specification: Specification,
-  locale: ReportLocale,
+  locale: Locale,
 ): LabelValuePair[] {
   const texts = reportTexts(locale);
   const rows: LabelValuePair[] = [
@@ -334,7 +334,7 @@ export function resultSummaryRows(
 }
 
 /** The right half of the results table: target Cpk, Cp and Cpk. */
-export function capabilityRows(analysis: Analysis, locale: ReportLocale): LabelValuePair[] {
+export function capabilityRows(analysis: Analysis, locale: Locale): LabelValuePair[] {
   return [
     [reportTexts(locale).targetCpk, formatFixed(analysis.targetCpk, 2)],
     ["Cp", formatFixed(analysis.cp, 2)],
@@ -361,7 +361,7 @@ export function drawResultsTable(
   right: readonly LabelValuePair[],
   y: number,
   outcome: Analysis["analysisOutcome"],
-  locale: ReportLocale,
+  locale: Locale,
 ): number {
   const texts = reportTexts(locale);
   const count = Math.max(left.length, right.length);
@@ -408,7 +408,7 @@ const imageBox = { maxWidthMm: contentWidth, maxHeightMm: 90 };
 export async function drawDiagramSection(
   doc: jsPDF,
   svg: string,
-  locale: ReportLocale,
+  locale: Locale,
   number: number,
   y: number,
 ): Promise<number> {

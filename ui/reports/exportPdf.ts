@@ -7,7 +7,8 @@
  */
 import { isDesktopHost } from "../core/invoke";
 import { openPath, saveFileDialog, writeFile } from "../core/nativeServices";
-import { reportTexts, type ReportLocale } from "../workspace/format";
+import type { Locale } from "../core/texts";
+import { reportTexts } from "../workspace/format";
 import type { ChainReportInput } from "./chainReport";
 
 /** The failure of a report export; its cause is what went wrong. */
@@ -36,7 +37,7 @@ export function safeFileNamePart(text: string): string {
 }
 
 /** The project part of a report's file name: the trimmed name, or the untitled-project text. */
-export function projectFileNamePart(projectName: string, locale: ReportLocale): string {
+export function projectFileNamePart(projectName: string, locale: Locale): string {
   const trimmed = projectName.trim();
   return safeFileNamePart(trimmed === "" ? reportTexts(locale).unnamedProject : trimmed);
 }
@@ -49,7 +50,7 @@ export function chainPdfFileName(input: ChainReportInput): string {
 }
 
 /** The export time as printed: the platform's default numeric date and time of the locale. */
-export function exportTimestamp(locale: ReportLocale, date: Date = new Date()): string {
+export function exportTimestamp(locale: Locale, date: Date = new Date()): string {
   return date.toLocaleString(locale);
 }
 

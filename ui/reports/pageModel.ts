@@ -11,7 +11,6 @@ import { productTitle } from "../core/identity";
 import type { LabelValuePair, RgbColor } from "../workspace/format";
 import { registerReportFont, reportFontFamily } from "./reportFont";
 
-export const pageWidth = 210;
 export const pageHeight = 297;
 export const marginX = 18;
 export const contentWidth = 174;

@@ -5,13 +5,8 @@
  */
 import type { jsPDF } from "jspdf";
 import type { Styles } from "jspdf-autotable";
-import {
-  isNok,
-  nokColor,
-  projectDisplayName,
-  reportTexts,
-  type ReportLocale,
-} from "../workspace/format";
+import type { Locale } from "../core/texts";
+import { isNok, nokColor, projectDisplayName, reportTexts } from "../workspace/format";
 import {
   projectSummaryBody,
   projectSummaryColumnStyles,
@@ -52,7 +47,7 @@ export interface ProjectReportInput {
   readonly summaryRows: readonly ProjectSummaryRow[];
   /** One per chain, in project order. */
   readonly chains: readonly ChainReportInput[];
-  readonly locale: ReportLocale;
+  readonly locale: Locale;
 }
 
 /** Title, project, chain count and export time, and a rule; returns 47. */
@@ -74,7 +69,7 @@ const summaryPadding = { top: 2.2, bottom: 2.2, left: 2, right: 2 };
 export function drawSummaryTable(
   doc: jsPDF,
   rows: readonly ProjectSummaryRow[],
-  locale: ReportLocale,
+  locale: Locale,
   y: number,
 ): number {
   const head = projectSummaryHead(locale);

@@ -194,14 +194,3 @@ export function placeRasterImage(doc: jsPDF, image: RasterImage, y: number, box:
   }
   return top + size.heightMm;
 }
-
-/** Rasterises the SVG text and places it; returns the y below the image. */
-export async function placeImage(
-  doc: jsPDF,
-  svg: string,
-  y: number,
-  scale: number,
-  box: ImageBox,
-): Promise<number> {
-  return placeRasterImage(doc, await rasterizeSvg(svg, scale, box), y, box);
-}

@@ -2,7 +2,7 @@ import { StrictMode, useEffect } from "react";
 import { TooltipProvider } from "../kit";
 import { useLocale } from "../workspace/storeHooks";
 import { MainLayout } from "./MainLayout";
-import { StartupUpdateCheck } from "./placeholders";
+import { StartupUpdateCheck } from "./StartupUpdateCheck";
 import { ThemeProvider } from "./ThemeProvider";
 import { syncWindowTitle } from "./windowTitle";
 

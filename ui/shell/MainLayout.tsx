@@ -2,15 +2,13 @@ import { useState } from "react";
 import { Group, Panel, useGroupRef, usePanelRef } from "react-resizable-panels";
 import { appActions, appStore } from "../core/store";
 import { PanelSeparator, usePanelSync } from "../kit";
+import { ResultsSummaryPanel } from "../workspace/ResultsSummaryPanel";
 import { useAppStore } from "../workspace/storeHooks";
+import { Workspace } from "../workspace/Workspace";
 import { ActivityBar } from "./ActivityBar";
-import {
-  ExplorerPanel,
-  HelpView,
-  ResultsSummaryPanel,
-  TopMenuBar,
-  Workspace,
-} from "./placeholders";
+import { ExplorerPanel } from "./ExplorerPanel";
+import { LazyHelpView } from "./help/LazyHelpView";
+import { TopMenuBar } from "./TopMenuBar";
 
 /** Default widths of the three panels, in percent of the panel group. */
 export const defaultPanelSizes = Object.freeze({ explorer: 22, workspace: 58, preview: 20 });
@@ -99,7 +97,7 @@ export function MainLayout() {
           />
           <Panel id="workspace" defaultSize={`${defaultPanelSizes.workspace}%`} minSize="10%">
             <div className="h-full min-w-0 overflow-hidden">
-              {inHelp ? <HelpView /> : <Workspace />}
+              {inHelp ? <LazyHelpView /> : <Workspace />}
             </div>
           </Panel>
           <PanelSeparator

@@ -1,9 +1,6 @@
 import {
-  createContext,
-  useContext,
   useEffect,
   useLayoutEffect,
-  useMemo,
   useRef,
   useState,
   useSyncExternalStore,
@@ -85,15 +82,6 @@ export function applyTheme(resolved: ResolvedTheme, disableTransitions: boolean)
   }
 }
 
-type ThemeState = { theme: Theme; resolvedTheme: ResolvedTheme };
-
-const ThemeContext = createContext<ThemeState>({ theme: "system", resolvedTheme: "light" });
-
-/** The current theme, for views that must draw differently in the dark theme. */
-export function useTheme(): ThemeState {
-  return useContext(ThemeContext);
-}
-
 export function ThemeProvider({
   children,
   defaultTheme = "system",
@@ -149,6 +137,5 @@ export function ThemeProvider({
     return () => window.removeEventListener("storage", onStorage);
   }, [storageKey, defaultTheme]);
 
-  const value = useMemo(() => ({ theme, resolvedTheme }), [theme, resolvedTheme]);
-  return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;
+  return <>{children}</>;
 }

@@ -31,10 +31,9 @@
 import { setWindowTitle, readTextFile } from "../core/nativeServices";
 import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, appStore } from "../core/store";
-import { translate } from "../core/texts";
 import "./mainRoadDriver";
 import "./typingDriver";
-import { listenForKeySteps } from "./keySteps";
+import { chooseMenuEntry, listenForKeySteps } from "./keySteps";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -158,32 +157,6 @@ function shellLine(): string {
     `focus=${focused && focused.id !== "" ? focused.id : "none"}`,
     `value=${value}`,
   ].join(" ");
-}
-
-/** Resolves with the first element matching `find` within ten seconds (a loaded machine is slow). */
-export async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
-  const deadline = Date.now() + 10000;
-  while (Date.now() < deadline) {
-    const found = find();
-    if (found) return found;
-    await new Promise((done) => requestAnimationFrame(done));
-  }
-  throw new Error("element not found");
-}
-
-/** Opens a menu of the menubar and selects one of its entries, as a pointer would. */
-export async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
-  const locale = appStore.getState().locale;
-  const byText = (selector: string, key: string) =>
-    [...document.querySelectorAll<HTMLElement>(selector)].find(
-      (element) => element.textContent === translate(locale, key),
-    );
-  const trigger = await waitFor(() => byText("[data-slot=menubar-trigger]", menuKey));
-  trigger.dispatchEvent(
-    new PointerEvent("pointerdown", { bubbles: true, button: 0, pointerType: "mouse" }),
-  );
-  const entry = await waitFor(() => byText("[data-slot=menubar-item]", entryKey));
-  entry.click();
 }
 
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));

@@ -1,7 +1,11 @@
 /**
- * The key listener of the test drivers: a key whose modifiers match and whose code names a step
- * runs that step; a failing step is reported through `onError`.
+ * What the test drivers share: the key listener (a key whose modifiers match and whose code names
+ * a step runs that step; a failing step is reported through `onError`) and the steps that act on
+ * the page as a pointer would.
  */
+import { appStore } from "../core/store";
+import { translate } from "../core/texts";
+
 export type KeyStep = () => Promise<void> | void;
 
 export interface KeyModifiers {
@@ -34,4 +38,30 @@ export function listenForKeySteps(
     },
     { capture: true },
   );
+}
+
+/** Resolves with the first element matching `find` within ten seconds (a loaded machine is slow). */
+export async function waitFor<T>(find: () => T | null | undefined): Promise<T> {
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
+    const found = find();
+    if (found) return found;
+    await new Promise((done) => requestAnimationFrame(done));
+  }
+  throw new Error("element not found");
+}
+
+/** Opens a menu of the menubar and selects one of its entries, as a pointer would. */
+export async function chooseMenuEntry(menuKey: string, entryKey: string): Promise<void> {
+  const locale = appStore.getState().locale;
+  const byText = (selector: string, key: string) =>
+    [...document.querySelectorAll<HTMLElement>(selector)].find(
+      (element) => element.textContent === translate(locale, key),
+    );
+  const trigger = await waitFor(() => byText("[data-slot=menubar-trigger]", menuKey));
+  trigger.dispatchEvent(
+    new PointerEvent("pointerdown", { bubbles: true, button: 0, pointerType: "mouse" }),
+  );
+  const entry = await waitFor(() => byText("[data-slot=menubar-item]", entryKey));
+  entry.click();
 }

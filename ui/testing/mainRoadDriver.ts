@@ -25,8 +25,7 @@
 import { setWindowTitle } from "../core/nativeServices";
 import { appStore } from "../core/store";
 import { translate } from "../core/texts";
-import { chooseMenuEntry, waitFor } from "./e2eDriver";
-import { listenForKeySteps } from "./keySteps";
+import { chooseMenuEntry, listenForKeySteps, waitFor } from "./keySteps";
 
 const text = (key: string) => translate(appStore.getState().locale, key);
 

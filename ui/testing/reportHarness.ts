@@ -7,6 +7,7 @@
 import { computeAnalysis } from "../core/engine";
 import { chainLabel, type Chain, type Project } from "../core/records";
 import { workingCopyOf } from "../core/normalize";
+import type { Locale } from "../core/texts";
 import {
   buildChainReport,
   chainInputHead,
@@ -18,7 +19,7 @@ import { buildProjectReport, type ProjectReportInput } from "../reports/projectR
 import { loadReportFont, toBase64 } from "../reports/reportFont";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
-import { chainInfoPairs, specificationPairs, type ReportLocale } from "../workspace/format";
+import { chainInfoPairs, specificationPairs } from "../workspace/format";
 import {
   projectSummaryBody,
   projectSummaryHead,
@@ -37,7 +38,7 @@ const exportedAt = "3/14/2026, 9:26:53 AM";
 function chainInput(
   project: Project,
   chain: Chain,
-  locale: ReportLocale,
+  locale: Locale,
   drawings?: Drawings,
 ): ChainReportInput {
   const copy = workingCopyOf(chain);
@@ -60,11 +61,7 @@ function chainInput(
   };
 }
 
-function projectInput(
-  project: Project,
-  locale: ReportLocale,
-  drawings?: Drawings,
-): ProjectReportInput {
+function projectInput(project: Project, locale: Locale, drawings?: Drawings): ProjectReportInput {
   return {
     projectName: project.projectName,
     exportedAt,
@@ -79,7 +76,7 @@ function projectInput(
  * nominal moved a little so that no two chains draw the same chart or diagram (the writer
  * would embed an identical image only once).
  */
-function projectOfChains(count: number, locale: ReportLocale): Project {
+function projectOfChains(count: number, locale: Locale): Project {
   const base = threeChainProject(locale);
   const chains = Array.from({ length: count }, (_, index) => {
     const chain = base.chains[index % 3];
@@ -116,12 +113,12 @@ const benchmarks = {
 
 const harness = {
   /** The chain report of chain `index` of the three-chain project. */
-  chainReport: (locale: ReportLocale, index: number, drawings?: Drawings) => {
+  chainReport: (locale: Locale, index: number, drawings?: Drawings) => {
     const project = threeChainProject(locale);
     return bytesOf(buildChainReport(chainInput(project, project.chains[index], locale, drawings)));
   },
   /** The project report of the three-chain project (or of `count` chains). */
-  projectReport: (locale: ReportLocale, drawings?: Drawings, count = 3) => {
+  projectReport: (locale: Locale, drawings?: Drawings, count = 3) => {
     const project = count === 3 ? threeChainProject(locale) : projectOfChains(count, locale);
     return bytesOf(buildProjectReport(projectInput(project, locale, drawings)));
   },
@@ -131,10 +128,10 @@ const harness = {
     return bytesOf(buildChainReport(chainInput(project, project.chains[0], "en-US", drawings)));
   },
   /** The project report of the layout matrix's chains. */
-  matrixProjectReport: (locale: ReportLocale) =>
+  matrixProjectReport: (locale: Locale) =>
     bytesOf(buildProjectReport(projectInput(layoutMatrixProject(locale), locale))),
   /** The chain report of the layout matrix's chain `id`. */
-  matrixChainReport: (locale: ReportLocale, id: string) => {
+  matrixChainReport: (locale: Locale, id: string) => {
     const project = layoutMatrixProject(locale);
     const chain = project.chains.find((each) => each.id === id);
     if (chain === undefined) throw new Error(`no chain ${id}`);
@@ -145,7 +142,7 @@ const harness = {
    * the summary, the grids and the input tables (Chinese text, which may break between any two
    * characters, left out).
    */
-  matrixWords: (locale: ReportLocale) => {
+  matrixWords: (locale: Locale) => {
     const project = layoutMatrixProject(locale);
     const texts: string[] = [
       ...projectSummaryHead(locale),

@@ -30,7 +30,8 @@ import {
   type SegmentExtent,
 } from "../core/diagramLayout";
 import type { ChainRow, Specification } from "../core/records";
-import { labelWidth, spreadLabels, type LabelFont } from "../core/chartGeometry";
+import { spreadLabels } from "../core/chartGeometry";
+import { labelWidth, type LabelFont } from "./labelWidth";
 import { translate } from "../core/texts";
 import { formatAxisNumber, formatPlusMinus } from "./format";
 

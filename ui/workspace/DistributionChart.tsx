@@ -14,8 +14,8 @@ import {
   limitTickLength,
   markerTopY,
   type ChartAnalysis,
-  type LabelFont,
 } from "../core/chartGeometry";
+import type { LabelFont } from "./labelWidth";
 import type { SpecLimit } from "../core/records";
 import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";

@@ -4,13 +4,11 @@
  */
 import {
   chartBaseY,
-  chartLabelFont,
   chartLabelPositions,
   type CapabilityMarkers,
   type ChartGeometry,
   type ChartLabelPositions,
   type ChartLabelTexts,
-  type LabelFont,
   type MarkerPlacement,
   chartColors as colors,
   chartHeight,
@@ -23,6 +21,7 @@ import {
   placeMarkers,
   type ChartAnalysis,
 } from "../core/chartGeometry";
+import { chartLabelFont, measureIn, type LabelFont } from "./labelWidth";
 import type { SpecLimit } from "../core/records";
 import { formatAxisNumber } from "./format";
 
@@ -98,7 +97,12 @@ export function chartLabels(
   const markers = geometry.capabilityMarkers;
   const place = markers === null ? null : placeMarkers(markers);
   const texts = chartLabelTexts(geometry, capability);
-  return { markers, place, texts, at: chartLabelPositions(geometry, place, texts, font) };
+  return {
+    markers,
+    place,
+    texts,
+    at: chartLabelPositions(geometry, place, texts, measureIn(font)),
+  };
 }
 
 /** The chart's SVG text; undefined when μ or σ cannot be drawn. */

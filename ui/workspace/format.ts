@@ -10,7 +10,7 @@ import { parseNumberText } from "../core/normalize";
 import { reportTexts } from "./reportTexts";
 
 export { reportLocale, reportTextTables, reportTexts } from "./reportTexts";
-export type { ReportLocale, ReportTexts } from "./reportTexts";
+export type { ReportTexts } from "./reportTexts";
 
 /** What the number formatters accept: a number, "NA", a missing value or a numeric text. */
 export type ReportValue = number | string | null | undefined;

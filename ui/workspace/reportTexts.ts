@@ -3,8 +3,7 @@
  * They are kept apart from the interface text tables on purpose: the reports must keep their
  * wording even where an interface text changes, so several labels repeat an interface text.
  */
-
-export type ReportLocale = "zh-CN" | "en-US";
+import type { Locale } from "../core/texts";
 
 export interface ReportTexts {
   // Document titles and names
@@ -224,13 +223,13 @@ const zhCN: ReportTexts = Object.freeze({
 });
 
 /** Both report label tables, by report locale. */
-export const reportTextTables: Readonly<Record<ReportLocale, ReportTexts>> = Object.freeze({
+export const reportTextTables: Readonly<Record<Locale, ReportTexts>> = Object.freeze({
   "en-US": enUS,
   "zh-CN": zhCN,
 });
 
 /** The report language for a locale code: Chinese for "zh" and "zh-CN", English otherwise. */
-export function reportLocale(locale?: string | null): ReportLocale {
+export function reportLocale(locale?: string | null): Locale {
   return locale === "zh" || locale === "zh-CN" ? "zh-CN" : "en-US";
 }
 

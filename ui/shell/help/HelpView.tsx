@@ -23,7 +23,7 @@ export function HelpView() {
   return (
     <div
       data-slot="help-view"
-      lang={language === "zh" ? "zh-CN" : "en"}
+      lang={language === "zh-CN" ? "zh-CN" : "en"}
       className="flex h-full min-h-0 w-full min-w-0"
     >
       <nav

@@ -16,32 +16,32 @@ import {
   seedChainRows,
   type ChainRow,
 } from "../../core/records";
+import type { Locale } from "../../core/texts";
 import {
   currentHelpTopic,
   helpLanguage,
   helpTopics,
   localizeHelpTopic,
-  type HelpLanguage,
   type HelpTopic,
 } from "./helpTopics";
 import { MarkdownArticle } from "./MarkdownArticle";
 
-const languages: readonly HelpLanguage[] = ["en", "zh"];
-const article = (id: string, language: HelpLanguage) => currentHelpTopic(id, language).content;
+const languages: readonly Locale[] = ["en-US", "zh-CN"];
+const article = (id: string, language: Locale) => currentHelpTopic(id, language).content;
 
 describe("helpLanguage", () => {
   it.each([
-    ["zh-CN", "zh"],
-    ["zh-TW", "zh"],
-    ["zh-HK", "zh"],
-    ["ZH", "zh"],
-    [" zh ", "zh"],
-    ["en-GB", "en"],
-    ["en", "en"],
-    ["fr-FR", "en"],
-    ["", "en"],
-    [undefined, "en"],
-    [null, "en"],
+    ["zh-CN", "zh-CN"],
+    ["zh-TW", "zh-CN"],
+    ["zh-HK", "zh-CN"],
+    ["ZH", "zh-CN"],
+    [" zh ", "zh-CN"],
+    ["en-GB", "en-US"],
+    ["en", "en-US"],
+    ["fr-FR", "en-US"],
+    ["", "en-US"],
+    [undefined, "en-US"],
+    [null, "en-US"],
   ])("%j gives %s", (tag, expected) => {
     expect(helpLanguage(tag)).toBe(expected);
   });
@@ -61,24 +61,24 @@ describe("topics", () => {
   it("fall back to the English text where the language's text is empty", () => {
     const topic: HelpTopic = {
       ...helpTopics[1],
-      title: { en: "Title", zh: "" },
-      description: { en: "Description", zh: "说明" },
-      content: { en: "# English", zh: "" },
+      title: { "en-US": "Title", "zh-CN": "" },
+      description: { "en-US": "Description", "zh-CN": "说明" },
+      content: { "en-US": "# English", "zh-CN": "" },
     };
-    const zh = localizeHelpTopic(topic, "zh");
+    const zh = localizeHelpTopic(topic, "zh-CN");
     expect([zh.title, zh.description, zh.content]).toEqual(["Title", "说明", "# English"]);
   });
 
   it("show the user guide for an unknown topic id", () => {
-    expect(currentHelpTopic("no-such-topic", "zh").id).toBe("user-guide");
-    expect(currentHelpTopic("", "en").title).toBe("User Guide");
+    expect(currentHelpTopic("no-such-topic", "zh-CN").id).toBe("user-guide");
+    expect(currentHelpTopic("", "en-US").title).toBe("User Guide");
   });
 });
 
 /** Heading 1, then every heading 2 followed by its heading-3 sub-sections. */
-const headings: Record<string, Record<HelpLanguage, string[]>> = {
+const headings: Record<string, Record<Locale, string[]>> = {
   "user-guide": {
-    en: [
+    "en-US": [
       "# Kestrane User Guide",
       "## 1. Feature Overview",
       "## 2. Workspace Areas",
@@ -94,7 +94,7 @@ const headings: Record<string, Record<HelpLanguage, string[]>> = {
       "### 3.4 Layout and Zoom",
       "## 4. Help Index",
     ],
-    zh: [
+    "zh-CN": [
       "# Kestrane 使用指南",
       "## 1. 功能概览",
       "## 2. 界面区域",
@@ -114,14 +114,14 @@ const headings: Record<string, Record<HelpLanguage, string[]>> = {
     ],
   },
   "linear-dimensions": {
-    en: [
+    "en-US": [
       "# Unified Stack Calculation",
       "## 1. Item Types",
       "## 2. Nominal Gap",
       "## 3. Worst-Case and RSS",
       "## 4. Pass/Fail Logic",
     ],
-    zh: [
+    "zh-CN": [
       "# 统一尺寸链叠算",
       "## 1. 尺寸项类型",
       "## 2. 名义间隙",
@@ -131,7 +131,7 @@ const headings: Record<string, Record<HelpLanguage, string[]>> = {
     ],
   },
   "shaft-hole": {
-    en: [
+    "en-US": [
       "# Shaft/Hole Tolerance",
       "## 1. Concept",
       "## 2. Inputs",
@@ -139,7 +139,7 @@ const headings: Record<string, Record<HelpLanguage, string[]>> = {
       "## 4. Alignment Contributions",
       "## 5. Equations",
     ],
-    zh: [
+    "zh-CN": [
       "# 孔轴公差",
       "## 1. 什么是孔轴公差项",
       "## 2. 输入字段",
@@ -155,14 +155,14 @@ const headings: Record<string, Record<HelpLanguage, string[]>> = {
     ],
   },
   statistics: {
-    en: [
+    "en-US": [
       "# Statistics and Process Capability",
       "## 1. Cp",
       "## 2. Cpk and Acceptance",
       "## 3. Objective Range",
       "## 4. Relation to Chain Rows",
     ],
-    zh: [
+    "zh-CN": [
       "# 统计学与过程能力",
       "## 1. Cp",
       "## 1b. Cpk 与合格判据",
@@ -174,14 +174,14 @@ const headings: Record<string, Record<HelpLanguage, string[]>> = {
     ],
   },
   "gasket-tim": {
-    en: [
+    "en-US": [
       "# Gasket / TIM Compression (as Objective)",
       "## 1. Use Case",
       "## 2. Enable Mode",
       "## 3. Compression to Limits",
       "## 4. Capability Relation",
     ],
-    zh: [
+    "zh-CN": [
       "# 垫片 / TIM 压缩（作为规格）",
       "## 1. 适用场景",
       "## 2. 启用方式",
@@ -223,8 +223,8 @@ describe.each(helpTopics.map((topic) => topic.id))("the %s article", (id) => {
     "opens with its heading, an introduction and its figure, shown once (%s)",
     (language) => {
       const [name, en, zh] = figures[id];
-      const file = language === "en" ? `${name}.en.svg` : `${name}.svg`;
-      const caption = language === "en" ? en : zh;
+      const file = language === "en-US" ? `${name}.en.svg` : `${name}.svg`;
+      const caption = language === "en-US" ? en : zh;
       const [heading, introduction, figure] = blocks(article(id, language));
       expect(heading).toMatch(/^# /);
       expect(introduction).not.toMatch(/^[#!|]/);
@@ -298,7 +298,7 @@ describe("worked examples agree with the engine", () => {
       const cpk = fixed(analysis.cpk as number, 2);
       expect(text).toMatch(new RegExp(`\\| Cpk +\\| ${cpk} +\\|`));
       const target = String(analysis.targetCpk);
-      const verdict = language === "en" ? `OK (${cpk} ≥ ${target})` : `OK（${cpk} ≥ ${target}）`;
+      const verdict = language === "en-US" ? `OK (${cpk} ≥ ${target})` : `OK（${cpk} ≥ ${target}）`;
       expect(text).toContain(verdict);
       for (const row of rows) {
         const metrics = analysis.rowMetrics.get(row.id)!;
@@ -339,7 +339,7 @@ describe("worked examples agree with the engine", () => {
       expect(text).toContain(`LSL = 5 \\times (1 - 0.80) = ${(bare.lower as number).toFixed(1)}`);
     }
     const toleranced = gasketSpecLimits(5, 20, 80, 0.2);
-    const zh = article("gasket-tim", "zh");
+    const zh = article("gasket-tim", "zh-CN");
     expect(zh).toContain(`USL = 5.2 \\times 0.80 = ${(toleranced.upper as number).toFixed(2)}`);
     expect(zh).toContain(`LSL = 4.8 \\times 0.20 = ${(toleranced.lower as number).toFixed(2)}`);
   });
