@@ -1,7 +1,9 @@
 import { createRoot } from "react-dom/client";
 import "./shell/index.css";
+import { installBrowserFiles } from "./core/browserFileSeam";
 import { onRestored, useAppStore } from "./core/store";
 import { PageRoot } from "./shell/App";
+import { browserFiles } from "./shell/browserFiles";
 import { installWindowClose } from "./shell/windowClose";
 import { syncWindowTitle } from "./shell/windowTitle";
 
@@ -16,6 +18,8 @@ if (import.meta.env.VITE_KESTRANE_BENCH === "1") void import("./testing/benchPro
 onRestored(() => void syncWindowTitle(useAppStore.getState().locale));
 
 installWindowClose();
+// Without the desktop host, projects and reports are saved as downloads and opened by picking.
+installBrowserFiles(browserFiles);
 
 // The first render replaces the first frame that the page document may carry (built in).
 createRoot(document.getElementById("root")!).render(<PageRoot />);

@@ -5,6 +5,7 @@
  * This module is small and loads nothing heavy: the chain report (and with it the PDF writer
  * and the font) is imported only when an export starts.
  */
+import { browserFiles } from "../core/browserFileSeam";
 import { isDesktopHost } from "../core/invoke";
 import { openPath, saveFileDialog, writeFile } from "../core/nativeServices";
 import { reportTexts, type ReportLocale } from "../workspace/format";
@@ -53,9 +54,6 @@ export function exportTimestamp(locale: ReportLocale, date: Date = new Date()): 
   return date.toLocaleString(locale);
 }
 
-/** How long a download address stays valid in the browser. */
-const downloadAddressLifetimeMs = 60_000;
-
 /** Opens the saved file in the system's default program; a failure is only logged. */
 export async function openSavedPdf(path: string): Promise<void> {
   try {
@@ -73,7 +71,7 @@ export async function openSavedPdf(path: string): Promise<void> {
  */
 export async function savePdf(bytes: Uint8Array, fileName: string, title: string): Promise<void> {
   if (!isDesktopHost()) {
-    downloadPdf(bytes, fileName);
+    void openSavedPdf(browserFiles().download(bytes, "application/pdf", fileName));
     return;
   }
   const path = await saveFileDialog({
@@ -84,20 +82,6 @@ export async function savePdf(bytes: Uint8Array, fileName: string, title: string
   if (path === null) return;
   await writeFile(path, bytes);
   await openSavedPdf(path);
-}
-
-function downloadPdf(bytes: Uint8Array, fileName: string): void {
-  const blob = new Blob([bytes as BlobPart], { type: "application/pdf" });
-  const address = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = address;
-  link.download = fileName;
-  link.rel = "noopener";
-  document.body.append(link);
-  link.click();
-  link.remove();
-  void openSavedPdf(address);
-  setTimeout(() => URL.revokeObjectURL(address), downloadAddressLifetimeMs);
 }
 
 /**
