@@ -3,8 +3,8 @@ import { useRef, useState } from "react";
 import { useAppStore, useLocale } from "../core/store";
 import { translate } from "../core/texts";
 import { Button, Tooltip, TooltipContent, TooltipTrigger } from "../kit";
-import { reportLocale, reportTexts } from "../workspace/format";
 import { exportChainPdf, exportTimestamp } from "./exportPdf";
+import { reportLocale, reportTexts } from "./reportTexts";
 
 /**
  * The workspace title line's button that exports the edited chain as an A4 PDF report. While

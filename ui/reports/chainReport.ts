@@ -8,22 +8,7 @@ import type { CellInput, RowInput } from "jspdf-autotable";
 import type { Analysis } from "../core/engine";
 import { rowOrder } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
-import {
-  alignmentLabel,
-  chainInfoPairs,
-  formatDirection,
-  formatFixed,
-  formatPlusMinus,
-  formatText,
-  nokColor,
-  outcomeColor,
-  outcomeLabel,
-  projectDisplayName,
-  reportTexts,
-  specificationPairs,
-  type LabelValuePair,
-  type ReportLocale,
-} from "../workspace/format";
+import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
 import {
   contentRight,
   contentWidth,
@@ -46,6 +31,18 @@ import {
   shortenToWidth,
 } from "./pageModel";
 import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
+import {
+  alignmentLabel,
+  chainInfoPairs,
+  formatDirection,
+  formatText,
+  nokColor,
+  outcomeColor,
+  projectDisplayName,
+  specificationPairs,
+  type LabelValuePair,
+} from "./reportFormat";
+import { reportTexts, type ReportLocale } from "./reportTexts";
 
 /** Everything a chain report prints. */
 export interface ChainReportInput {

@@ -8,7 +8,7 @@
 import { browserFiles } from "../core/browserFileSeam";
 import { isDesktopHost } from "../core/invoke";
 import { openPath, saveFileDialog, writeFile } from "../core/nativeServices";
-import { reportTexts, type ReportLocale } from "../workspace/format";
+import { reportTexts, type ReportLocale } from "./reportTexts";
 import type { ChainReportInput } from "./chainReport";
 
 /** The failure of a report export; its cause is what went wrong. */

@@ -6,13 +6,6 @@
 import type { jsPDF } from "jspdf";
 import type { Styles } from "jspdf-autotable";
 import {
-  isNok,
-  nokColor,
-  projectDisplayName,
-  reportTexts,
-  type ReportLocale,
-} from "../workspace/format";
-import {
   projectSummaryBody,
   projectSummaryColumnStyles,
   projectSummaryColumns,
@@ -42,6 +35,8 @@ import {
   setTextStyle,
   shortenToWidth,
 } from "./pageModel";
+import { isNok, nokColor, projectDisplayName } from "./reportFormat";
+import { reportTexts, type ReportLocale } from "./reportTexts";
 
 export interface ProjectReportInput {
   /** The project's name as stored (may be blank). */

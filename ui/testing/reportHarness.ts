@@ -17,7 +17,8 @@ import { buildProjectReport, type ProjectReportInput } from "../reports/projectR
 import { loadReportFont, toBase64 } from "../reports/reportFont";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
-import { chainInfoPairs, specificationPairs, type ReportLocale } from "../workspace/format";
+import { chainInfoPairs, specificationPairs } from "../reports/reportFormat";
+import type { ReportLocale } from "../reports/reportTexts";
 import {
   projectSummaryBody,
   projectSummaryHead,

@@ -6,14 +6,7 @@
 
 import { computeAnalysis } from "../core/engine";
 import { chainLabel, workingCopyOf, type Chain, type Project } from "../core/records";
-import {
-  formatFixed,
-  formatPlusMinus,
-  outcomeLabel,
-  reportLocale,
-  reportTexts,
-  type OutcomeLabel,
-} from "./format";
+import { formatFixed, formatPlusMinus, outcomeLabel, type OutcomeLabel } from "./format";
 
 /** One chain of the summary; every value is already formatted. */
 export interface ProjectSummaryRow {
@@ -69,28 +62,30 @@ const chineseLabels: readonly string[] = [
   "结论",
 ];
 
-function englishLabels(): readonly string[] {
-  const texts = reportTexts("en-US");
-  return [
-    "Tolerance Chain",
-    texts.axis,
-    texts.description,
-    texts.nominalGap,
-    texts.worstCaseTolerance,
-    // The short head, not the report's long RSS label.
-    "RSS Tolerance",
-    texts.specLower,
-    texts.specUpper,
-    "Cp",
-    "Cpk",
-    texts.targetCpk,
-    texts.conclusion,
-  ];
+// The report's words where the report has them; the RSS head is shorter than the report's label.
+const englishLabels: readonly string[] = [
+  "Tolerance Chain",
+  "Axis",
+  "Description",
+  "Nominal Result (μ)",
+  "Worst-case Tolerance",
+  "RSS Tolerance",
+  "LSL",
+  "USL",
+  "Cp",
+  "Cpk",
+  "Target Cpk",
+  "Conclusion",
+];
+
+/** The summary's language for a locale code, as the reports choose theirs. */
+function summaryLocale(locale?: string | null): "zh-CN" | "en-US" {
+  return locale === "zh" || locale === "zh-CN" ? "zh-CN" : "en-US";
 }
 
 /** The twelve columns in order, labelled for the locale. */
 export function projectSummaryColumns(locale?: string | null): ProjectSummaryColumn[] {
-  const labels = reportLocale(locale) === "zh-CN" ? chineseLabels : englishLabels();
+  const labels = summaryLocale(locale) === "zh-CN" ? chineseLabels : englishLabels;
   return columnKeys.map((key, index) => ({ key, label: labels[index] }));
 }
 
@@ -108,7 +103,7 @@ export function projectSummaryRow(chain: Chain, locale?: string | null): Project
   const description = copy.header.calculatedInterface.trim();
   return {
     chainId: chain.id,
-    chainLabel: chainLabel(chain, reportLocale(locale)),
+    chainLabel: chainLabel(chain, summaryLocale(locale)),
     description: description === "" ? "\u2014" : description,
     axis: copy.header.axis === "" ? "\u2014" : copy.header.axis,
     nominalGap: formatFixed(analysis.nominalGap),

@@ -1,5 +1,5 @@
 /**
- * Label tables of the PDF reports and of the project summary, one per report language.
+ * Label tables of the PDF reports, one per report language.
  * They are kept apart from the interface text tables on purpose: the reports must keep their
  * wording even where an interface text changes, so several labels repeat an interface text.
  */
