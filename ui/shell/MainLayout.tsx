@@ -11,6 +11,7 @@ import {
 import { appActions, useAppStore } from "../core/store";
 import { cn } from "../kit";
 import { ActivityBar } from "./ActivityBar";
+import { ExportPdfButton } from "./ExportPdfButton";
 import {
   ExplorerPanel,
   HelpView,
@@ -177,7 +178,7 @@ export function MainLayout() {
           <Separator id="explorer-separator" className={cn(separatorClasses, inHelp && "hidden")} />
           <Panel id="workspace" defaultSize={`${defaultPanelSizes.workspace}%`} minSize="10%">
             <div className="h-full min-w-0 overflow-hidden">
-              {inHelp ? <HelpView /> : <Workspace />}
+              {inHelp ? <HelpView /> : <Workspace titleActions={<ExportPdfButton />} />}
             </div>
           </Panel>
           <Separator id="preview-separator" className={cn(separatorClasses, inHelp && "hidden")} />
