@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { uiTexts } from "../core/texts";
+import { projectSummaryHead } from "../workspace/projectSummary";
 import { reportLocale, reportTextTables, reportTexts } from "./reportTexts";
 
 describe("report label tables", () => {
@@ -69,5 +70,20 @@ describe("report label tables", () => {
         expect(table[label], `${locale} ${label}`).toBe(uiTexts[locale][key]);
       }
     }
+  });
+
+  it("name the English project summary's columns in the report's words", () => {
+    const texts = reportTextTables["en-US"];
+    const head = projectSummaryHead("en-US");
+    expect([1, 2, 3, 4, 6, 7, 10, 11].map((column) => head[column])).toEqual([
+      texts.axis,
+      texts.description,
+      texts.nominalGap,
+      texts.worstCaseTolerance,
+      texts.specLower,
+      texts.specUpper,
+      texts.targetCpk,
+      texts.conclusion,
+    ]);
   });
 });
