@@ -132,13 +132,4 @@ export default tseslint.config(
       ],
     },
   },
-  // Existing crossings being moved; delete this block once they are gone.
-  {
-    files: [
-      "core/projectFlows.ts",
-      "workspace/Workspace.tsx",
-    ],
-    rules: { "no-restricted-imports": restrictedImports(), "no-restricted-globals": "off" },
-  },
-  // (end of the block of existing crossings)
 );

@@ -1,8 +1,10 @@
 import { createRoot } from "react-dom/client";
 import "./shell/index.css";
+import { installBrowserFiles } from "./core/browserFileSeam";
 import { saveProjectFile, saveProjectFileAs } from "./core/projectFlows";
 import { appStore, onRestored } from "./core/store";
 import { PageRoot } from "./shell/App";
+import { browserFiles } from "./shell/browserFiles";
 import { installWindowClose } from "./shell/windowClose";
 import { syncWindowTitle } from "./shell/windowTitle";
 
@@ -20,6 +22,8 @@ onRestored(() => void syncWindowTitle(appStore.getState().locale));
 appStore.setProjectSaving({ save: saveProjectFile, saveAs: saveProjectFileAs });
 
 installWindowClose();
+// Without the desktop host, projects and reports are saved as downloads and opened by picking.
+installBrowserFiles(browserFiles);
 
 // The first render replaces the first frame that the page document may carry (built in).
 createRoot(document.getElementById("root")!).render(<PageRoot />);

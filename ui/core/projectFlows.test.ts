@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBrowserFiles, type FakeBrowserFiles } from "../testing/fakeBrowserFiles";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { installBrowserFiles } from "./browserFileSeam";
 import {
   directSaveFailedPrefix,
   lastPathComponent,
@@ -231,27 +233,13 @@ describe("saveProjectFileAs", () => {
 });
 
 describe("without the desktop host", () => {
-  let downloads: { name: string; blob: Blob }[];
+  let files: FakeBrowserFiles;
 
   beforeEach(() => {
     vi.unstubAllGlobals();
-    downloads = [];
-    const blobs = new Map<string, Blob>();
-    vi.stubGlobal("URL", {
-      ...URL,
-      createObjectURL: (blob: Blob) => {
-        const url = `blob:${blobs.size}`;
-        blobs.set(url, blob);
-        return url;
-      },
-      revokeObjectURL: () => {},
-    });
-    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (
-      this: HTMLAnchorElement,
-    ) {
-      downloads.push({ name: this.download, blob: blobs.get(this.getAttribute("href") ?? "")! });
-    });
+    files = installFakeBrowserFiles();
   });
+  afterEach(() => installBrowserFiles(null));
 
   it.each([
     ["the remembered path's last component", "/home/u/Gear.kestrane.json", "Gear.kestrane.json"],
@@ -260,8 +248,9 @@ describe("without the desktop host", () => {
   ])("save offers a download named after %s", async (_label, remembered, name) => {
     const outcome = await saveProjectFile(remembered, project, "en-US");
     expect(outcome).toEqual({ status: "saved", path: name });
-    expect(downloads.map((d) => d.name)).toEqual([name]);
-    expect(downloads[0].blob.type).toBe("application/json");
+    expect(files.downloads.map((d) => d.fileName)).toEqual([name]);
+    expect(files.downloads[0].mediaType).toBe("application/json");
+    expect(JSON.parse(files.downloads[0].content as string)).toMatchObject({ version: 6 });
   });
 
   it("save-as always names the download after the project", async () => {
@@ -270,26 +259,16 @@ describe("without the desktop host", () => {
   });
 
   it("open reads the file picked in the browser and returns it without a path", async () => {
-    vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(function (
-      this: HTMLInputElement,
-    ) {
-      expect(this.accept).toBe(".json,application/json");
-      const file = new File([utf8(`\uFEFF{"projectName":"项目","chains":[{}]}`)], "p.json");
-      Object.defineProperty(this, "files", { value: [file] });
-      this.dispatchEvent(new Event("change"));
-    });
+    files.pickAnswer = `{"projectName":"项目","chains":[{}]}`;
     const opened = await openProjectFile("en-US");
+    expect(files.picks).toEqual([".json,application/json"]);
     if (opened.status !== "opened") throw new Error(opened.status);
     expect(opened.path).toBeNull();
     expect(opened.project.projectName).toBe("项目");
   });
 
   it("open ends as cancelled when the picker is closed", async () => {
-    vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(function (
-      this: HTMLInputElement,
-    ) {
-      this.dispatchEvent(new Event("cancel"));
-    });
+    files.pickAnswer = null;
     await expect(openProjectFile("en-US")).resolves.toEqual({ status: "cancelled" });
   });
 });

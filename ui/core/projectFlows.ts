@@ -1,16 +1,12 @@
 /**
  * The open, save and save-as flows of the File menu. Inside the desktop host they use the
- * native dialogs and the file service; in a plain browser the file picker and a download.
+ * native dialogs and the file service; in a plain browser the browser's files (the file picker
+ * and a download).
  * The flows keep no state: the remembered file path is the caller's (the store's).
  */
-import { isByteBuffer, isDesktopHost } from "./invoke";
-import {
-  decodeUtf8,
-  openFileDialog,
-  readTextFile,
-  saveFileDialog,
-  writeTextFile,
-} from "./nativeServices";
+import { browserFiles } from "./browserFileSeam";
+import { isDesktopHost } from "./invoke";
+import { openFileDialog, readTextFile, saveFileDialog, writeTextFile } from "./nativeServices";
 import {
   defaultProjectFileName,
   parseProject,
@@ -110,7 +106,7 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
       path = await openFileDialog({ title, filters, multiple: false });
       text = path === null ? null : await readTextFile(path);
     } else {
-      text = await pickBrowserFile();
+      text = await browserFiles().pickTextFile(browserOpenAccept);
     }
   } catch (error) {
     console.error(openFailedPrefix, error);
@@ -162,7 +158,7 @@ export async function saveProjectFile(
     const text = serializeProject(project);
     if (!isDesktopHost()) {
       const remembered = rememberedPath ? lastPathComponent(rememberedPath) : "";
-      return offerDownload(text, remembered || defaultProjectFileName(project, locale));
+      return downloadProject(text, remembered || defaultProjectFileName(project, locale));
     }
     if (rememberedPath) {
       try {
@@ -183,7 +179,7 @@ export async function saveProjectFile(
 export async function saveProjectFileAs(project: Project, locale: string): Promise<SaveOutcome> {
   try {
     const text = serializeProject(project);
-    if (!isDesktopHost()) return offerDownload(text, defaultProjectFileName(project, locale));
+    if (!isDesktopHost()) return downloadProject(text, defaultProjectFileName(project, locale));
     return await saveThroughDialog(project, locale, "save-as", null, text);
   } catch (error) {
     console.error(saveFailedPrefix, error);
@@ -210,62 +206,8 @@ export function lastPathComponent(path: string): string {
   return parts[parts.length - 1];
 }
 
-/** Offers `text` as a download named `fileName`; ends as saved with that name. */
-function offerDownload(text: string, fileName: string): SaveOutcome {
-  const url = URL.createObjectURL(new Blob([text], { type: projectMediaType }));
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  link.style.display = "none";
-  document.body.append(link);
-  try {
-    link.click();
-  } finally {
-    link.remove();
-    // The browser has taken the download over once the click has been handled.
-    setTimeout(() => URL.revokeObjectURL(url), 0);
-  }
+/** Offers the project text as a download named `fileName`; ends as saved with that name. */
+function downloadProject(text: string, fileName: string): SaveOutcome {
+  browserFiles().download(text, projectMediaType, fileName);
   return saved(fileName);
-}
-
-/**
- * Shows the browser's file picker for one project file and reads it as UTF-8 text; null when
- * the user closed the picker without a choice.
- */
-function pickBrowserFile(): Promise<string | null> {
-  return new Promise<string | null>((resolve, reject) => {
-    const input = document.createElement("input");
-    input.type = "file";
-    input.accept = browserOpenAccept;
-    input.style.display = "none";
-    const finish = () => input.remove();
-    input.addEventListener("change", () => {
-      const file = input.files?.[0];
-      finish();
-      if (!file) {
-        resolve(null);
-        return;
-      }
-      readBlobText(file).then(resolve, reject);
-    });
-    input.addEventListener("cancel", () => {
-      finish();
-      resolve(null);
-    });
-    document.body.append(input);
-    input.click();
-  });
-}
-
-/** A file's bytes as UTF-8: a leading byte-order mark is skipped, bad bytes become U+FFFD. */
-function readBlobText(file: Blob): Promise<string> {
-  return new Promise<string>((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => {
-      const bytes = reader.result;
-      resolve(isByteBuffer(bytes) ? decodeUtf8(bytes) : String(bytes ?? ""));
-    };
-    reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));
-    reader.readAsArrayBuffer(file);
-  });
 }

@@ -14,6 +14,11 @@ export function isLocale(value: unknown): value is Locale {
   return value === "en-US" || value === "zh-CN";
 }
 
+/** The language of a locale code as the reports read it: Chinese for "zh" and "zh-CN". */
+export function reportLocale(locale?: string | null): Locale {
+  return locale === "zh" || locale === "zh-CN" ? "zh-CN" : "en-US";
+}
+
 /** A placeholder value: a text is inserted as is, a whole number as plain digits. */
 export type TextParameter = string | number;
 export type TextParameters = Readonly<Record<string, TextParameter>>;

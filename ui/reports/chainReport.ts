@@ -9,21 +9,7 @@ import type { Analysis } from "../core/engine";
 import { rowOrder } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
 import type { Locale } from "../core/texts";
-import {
-  alignmentLabel,
-  chainInfoPairs,
-  formatDirection,
-  formatFixed,
-  formatPlusMinus,
-  formatText,
-  nokColor,
-  outcomeColor,
-  outcomeLabel,
-  projectDisplayName,
-  reportTexts,
-  specificationPairs,
-  type LabelValuePair,
-} from "../workspace/format";
+import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
 import {
   contentRight,
   contentWidth,
@@ -46,6 +32,18 @@ import {
   shortenToWidth,
 } from "./pageModel";
 import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
+import {
+  alignmentLabel,
+  chainInfoPairs,
+  formatDirection,
+  formatText,
+  nokColor,
+  outcomeColor,
+  projectDisplayName,
+  specificationPairs,
+  type LabelValuePair,
+} from "./reportFormat";
+import { reportTexts } from "./reportTexts";
 
 /** Everything a chain report prints. */
 export interface ChainReportInput {

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { installBrowserFiles } from "../core/browserFileSeam";
 import { computeAnalysis } from "../core/engine";
 import { workingCopyOf } from "../core/normalize";
+import { installFakeBrowserFiles } from "../testing/fakeBrowserFiles";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { okChain } from "../testing/reportFixtures";
 import type { ChainReportInput } from "./chainReport";
@@ -146,27 +148,24 @@ describe("saving and exporting", () => {
 });
 
 describe("without the desktop host", () => {
-  afterEach(() => vi.restoreAllMocks());
+  afterEach(() => {
+    installBrowserFiles(null);
+    vi.restoreAllMocks();
+  });
 
-  test("the bytes are downloaded, shown in a tab, and the address released after 60 s", async () => {
-    vi.useFakeTimers();
-    const created = vi.fn(() => "blob:report");
-    const revoked = vi.fn();
-    vi.stubGlobal(
-      "URL",
-      Object.assign(URL, { createObjectURL: created, revokeObjectURL: revoked }),
-    );
+  test("the bytes are offered as a download and its address shown in a tab", async () => {
+    const files = installFakeBrowserFiles();
+    files.address = "blob:report";
     const opened = vi.spyOn(window, "open").mockImplementation(() => null);
-    const clicked = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
 
     await savePdf(new Uint8Array([1, 2]), "Bracket_1_chain-report.pdf", "Export PDF");
-    expect(clicked).toHaveBeenCalledTimes(1);
+    expect(files.downloads).toEqual([
+      {
+        content: new Uint8Array([1, 2]),
+        mediaType: "application/pdf",
+        fileName: "Bracket_1_chain-report.pdf",
+      },
+    ]);
     expect(opened).toHaveBeenCalledWith("blob:report", "_blank", "noopener");
-    vi.advanceTimersByTime(59_999);
-    expect(revoked).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(1);
-    expect(revoked).toHaveBeenCalledWith("blob:report");
-    vi.useRealTimers();
-    vi.unstubAllGlobals();
   });
 });

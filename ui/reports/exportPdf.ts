@@ -5,10 +5,11 @@
  * This module is small and loads nothing heavy: the chain report (and with it the PDF writer
  * and the font) is imported only when an export starts.
  */
+import { browserFiles } from "../core/browserFileSeam";
 import { isDesktopHost } from "../core/invoke";
 import { openPath, saveFileDialog, writeFile } from "../core/nativeServices";
 import type { Locale } from "../core/texts";
-import { reportTexts } from "../workspace/format";
+import { reportTexts } from "./reportTexts";
 import type { ChainReportInput } from "./chainReport";
 
 /** The failure of a report export; its cause is what went wrong. */
@@ -54,9 +55,6 @@ export function exportTimestamp(locale: Locale, date: Date = new Date()): string
   return date.toLocaleString(locale);
 }
 
-/** How long a download address stays valid in the browser. */
-const downloadAddressLifetimeMs = 60_000;
-
 /** Opens the saved file in the system's default program; a failure is only logged. */
 export async function openSavedPdf(path: string): Promise<void> {
   try {
@@ -74,7 +72,7 @@ export async function openSavedPdf(path: string): Promise<void> {
  */
 export async function savePdf(bytes: Uint8Array, fileName: string, title: string): Promise<void> {
   if (!isDesktopHost()) {
-    downloadPdf(bytes, fileName);
+    void openSavedPdf(browserFiles().download(bytes, "application/pdf", fileName));
     return;
   }
   const path = await saveFileDialog({
@@ -85,20 +83,6 @@ export async function savePdf(bytes: Uint8Array, fileName: string, title: string
   if (path === null) return;
   await writeFile(path, bytes);
   await openSavedPdf(path);
-}
-
-function downloadPdf(bytes: Uint8Array, fileName: string): void {
-  const blob = new Blob([bytes as BlobPart], { type: "application/pdf" });
-  const address = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = address;
-  link.download = fileName;
-  link.rel = "noopener";
-  document.body.append(link);
-  link.click();
-  link.remove();
-  void openSavedPdf(address);
-  setTimeout(() => URL.revokeObjectURL(address), downloadAddressLifetimeMs);
 }
 
 /**

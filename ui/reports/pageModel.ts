@@ -8,7 +8,7 @@
 import type { jsPDF } from "jspdf";
 import type { CellHookData, UserOptions } from "jspdf-autotable";
 import { productTitle } from "../core/identity";
-import type { LabelValuePair, RgbColor } from "../workspace/format";
+import type { LabelValuePair, RgbColor } from "./reportFormat";
 import { registerReportFont, reportFontFamily } from "./reportFont";
 
 export const pageHeight = 297;

@@ -6,7 +6,6 @@
 import type { jsPDF } from "jspdf";
 import type { Styles } from "jspdf-autotable";
 import type { Locale } from "../core/texts";
-import { isNok, nokColor, projectDisplayName, reportTexts } from "../workspace/format";
 import {
   projectSummaryBody,
   projectSummaryColumnStyles,
@@ -37,6 +36,8 @@ import {
   setTextStyle,
   shortenToWidth,
 } from "./pageModel";
+import { isNok, nokColor, projectDisplayName } from "./reportFormat";
+import { reportTexts } from "./reportTexts";
 
 export interface ProjectReportInput {
   /** The project's name as stored (may be blank). */

@@ -16,10 +16,10 @@ import { workingCopyOf } from "../core/normalize";
 import type { AppState } from "../core/store";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
-import { reportLocale, reportTexts } from "../workspace/format";
 import { projectSummaryRows } from "../workspace/projectSummary";
 import type { ChainReportInput } from "./chainReport";
 import type { ProjectReportInput } from "./projectReport";
+import { reportLocale, reportTexts } from "./reportTexts";
 
 type ReportState = Pick<
   AppState,

@@ -7,6 +7,7 @@ import { useAppStore } from "../workspace/storeHooks";
 import { Workspace } from "../workspace/Workspace";
 import { ActivityBar } from "./ActivityBar";
 import { ExplorerPanel } from "./ExplorerPanel";
+import { ExportPdfButton } from "./ExportPdfButton";
 import { LazyHelpView } from "./help/LazyHelpView";
 import { TopMenuBar } from "./TopMenuBar";
 
@@ -97,7 +98,7 @@ export function MainLayout() {
           />
           <Panel id="workspace" defaultSize={`${defaultPanelSizes.workspace}%`} minSize="10%">
             <div className="h-full min-w-0 overflow-hidden">
-              {inHelp ? <LazyHelpView /> : <Workspace />}
+              {inHelp ? <LazyHelpView /> : <Workspace titleActions={<ExportPdfButton />} />}
             </div>
           </Panel>
           <PanelSeparator

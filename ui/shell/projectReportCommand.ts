@@ -6,7 +6,7 @@
 import type { AppState } from "../core/store";
 import { translate } from "../core/texts";
 import { exportTimestamp } from "../reports/exportPdf";
-import { reportLocale, reportTexts } from "../workspace/reportTexts";
+import { reportLocale, reportTexts } from "../reports/reportTexts";
 import { failureMessage } from "./errors";
 import { showAlert } from "./menuCommands";
 

@@ -19,7 +19,7 @@ import { buildProjectReport, type ProjectReportInput } from "../reports/projectR
 import { loadReportFont, toBase64 } from "../reports/reportFont";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
-import { chainInfoPairs, specificationPairs } from "../workspace/format";
+import { chainInfoPairs, specificationPairs } from "../reports/reportFormat";
 import {
   projectSummaryBody,
   projectSummaryHead,

@@ -13,8 +13,8 @@ import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";
 import { DistributionChart } from "./DistributionChart";
-import { capabilityHints, formatPlusMinus, outcomeLabel } from "./format";
-import { formatScreen, isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
+import { capabilityHints, formatPlusMinus, formatScreen, outcomeLabel } from "./format";
+import { isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
 
 /** One summary line: muted label (with an optional hint) on the left, the value on the right. */
 export function SummaryValueRow({

@@ -1,4 +1,5 @@
 import { useDeferredValue, useEffect, useState } from "react";
+import type { ReactNode } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { PlusIcon } from "lucide-react";
 import { Group, Panel, useGroupRef, usePanelRef } from "react-resizable-panels";
@@ -12,7 +13,6 @@ import {
 } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, Label, PanelSeparator, ScrollArea, usePanelSync } from "../kit";
-import { ExportPdfButton } from "../reports/ExportPdfButton";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 import { ChainTable } from "./ChainTable";
@@ -46,7 +46,7 @@ function TargetCpkField() {
   );
 }
 
-function WorkspaceHeader() {
+function WorkspaceHeader({ titleActions }: WorkspaceProps) {
   const locale = useLocale();
   const specification = useSpecification();
   return (
@@ -54,7 +54,7 @@ function WorkspaceHeader() {
       <div className="flex items-center justify-between gap-2">
         <h2 className="text-sm font-semibold">{translate(locale, "workspace.chainInput")}</h2>
         <div className="flex items-center gap-2">
-          <ExportPdfButton />
+          {titleActions}
           <ChainInfoDialog />
         </div>
       </div>
@@ -191,11 +191,16 @@ function WorkspaceSplit() {
   );
 }
 
+export interface WorkspaceProps {
+  /** What the title line shows before the chain information button (the shell's export). */
+  titleActions?: ReactNode;
+}
+
 /** The centre of the explorer view: everything the user edits about the active chain. */
-export function Workspace() {
+export function Workspace({ titleActions }: WorkspaceProps) {
   return (
     <div data-slot="workspace" className="flex h-full min-h-0 flex-col">
-      <WorkspaceHeader />
+      <WorkspaceHeader titleActions={titleActions} />
       <AddRowBar />
       <WorkspaceSplit />
     </div>

@@ -7,14 +7,8 @@
 import { computeAnalysis } from "../core/engine";
 import { chainLabel, type Chain, type Project } from "../core/records";
 import { workingCopyOf } from "../core/normalize";
-import {
-  formatFixed,
-  formatPlusMinus,
-  outcomeLabel,
-  reportLocale,
-  reportTexts,
-  type OutcomeLabel,
-} from "./format";
+import { reportLocale } from "../core/texts";
+import { formatFixed, formatPlusMinus, outcomeLabel, type OutcomeLabel } from "./format";
 
 /** One chain of the summary; every value is already formatted. */
 export interface ProjectSummaryRow {
@@ -70,28 +64,25 @@ const chineseLabels: readonly string[] = [
   "结论",
 ];
 
-function englishLabels(): readonly string[] {
-  const texts = reportTexts("en-US");
-  return [
-    "Tolerance Chain",
-    texts.axis,
-    texts.description,
-    texts.nominalGap,
-    texts.worstCaseTolerance,
-    // The short head, not the report's long RSS label.
-    "RSS Tolerance",
-    texts.specLower,
-    texts.specUpper,
-    "Cp",
-    "Cpk",
-    texts.targetCpk,
-    texts.conclusion,
-  ];
-}
+// The report's words where the report has them; the RSS head is shorter than the report's label.
+const englishLabels: readonly string[] = [
+  "Tolerance Chain",
+  "Axis",
+  "Description",
+  "Nominal Result (μ)",
+  "Worst-case Tolerance",
+  "RSS Tolerance",
+  "LSL",
+  "USL",
+  "Cp",
+  "Cpk",
+  "Target Cpk",
+  "Conclusion",
+];
 
 /** The twelve columns in order, labelled for the locale. */
 export function projectSummaryColumns(locale?: string | null): ProjectSummaryColumn[] {
-  const labels = reportLocale(locale) === "zh-CN" ? chineseLabels : englishLabels();
+  const labels = reportLocale(locale) === "zh-CN" ? chineseLabels : englishLabels;
   return columnKeys.map((key, index) => ({ key, label: labels[index] }));
 }
 

@@ -1,25 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { seedChainRows } from "../core/records";
 import { normalizeChainRow } from "../core/normalize";
-import { formatScreen, isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
-
-describe("formatScreen", () => {
-  it.each<[number | "NA" | null | undefined, number | undefined, string]>([
-    [8, undefined, "8.0000"],
-    [0.125, 2, "0.13"],
-    [1.005, 2, "1.00"],
-    [-0.00001, 4, "-0.0000"],
-    [-0, 4, "0.0000"],
-    [Infinity, 4, "Infinity"],
-    [-Infinity, 2, "-Infinity"],
-    [Number.NaN, 2, "NaN"],
-    ["NA", 2, "NA"],
-    [null, 4, "NA"],
-    [undefined, 4, "NA"],
-  ])("prints %s with %s decimals as %s", (value, decimals, text) => {
-    expect(formatScreen(value, decimals)).toBe(text);
-  });
-});
+import { isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
 
 describe("recap lines", () => {
   it("writes a linear row's title and detail", () => {

@@ -1,18 +1,9 @@
 /**
- * Texts of the results panel: its number format and the lines of the chain item recap.
+ * Texts of the results panel: the lines of the chain item recap.
  */
 import type { ChainRow } from "../core/records";
 import { translate } from "../core/texts";
-
-/**
- * A number with a fixed count of decimals (rounded as `formatFixed` rounds); "NA" for "NA" or
- * a missing value. Unlike `formatFixed` an infinite value prints as Infinity and NaN as NaN,
- * so that a row whose variance overflows says so.
- */
-export function formatScreen(value: number | "NA" | null | undefined, decimals = 4): string {
-  if (value === "NA" || value === null || value === undefined) return "NA";
-  return value.toFixed(Math.min(100, Math.max(0, Math.trunc(decimals))));
-}
+import { formatScreen } from "./format";
 
 /** A row is listed when it has a nominal or a part code; a bare description is not enough. */
 export function isRecapRow(row: ChainRow): boolean {

@@ -5,14 +5,14 @@ import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { deferred } from "../testing/fakeHost";
 import { threeChainProject } from "../testing/reportFixtures";
-import type { ChainReportInput } from "./chainReport";
+import type { ChainReportInput } from "../reports/chainReport";
+import { PdfExportError } from "../reports/exportPdf";
 import { ExportPdfButton } from "./ExportPdfButton";
-import { PdfExportError } from "./exportPdf";
 
 const exportMock = vi.hoisted(() => ({ run: vi.fn() }));
 
-vi.mock("./exportPdf", async (original) => ({
-  ...(await original<typeof import("./exportPdf")>()),
+vi.mock("../reports/exportPdf", async (original) => ({
+  ...(await original<typeof import("../reports/exportPdf")>()),
   exportChainPdf: (input: ChainReportInput) => exportMock.run(input),
 }));
 

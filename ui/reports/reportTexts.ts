@@ -1,9 +1,9 @@
 /**
- * Label tables of the PDF reports and of the project summary, one per report language.
+ * Label tables of the PDF reports, one per report language.
  * They are kept apart from the interface text tables on purpose: the reports must keep their
  * wording even where an interface text changes, so several labels repeat an interface text.
  */
-import type { Locale } from "../core/texts";
+import { reportLocale, type Locale } from "../core/texts";
 
 export interface ReportTexts {
   // Document titles and names
@@ -228,10 +228,7 @@ export const reportTextTables: Readonly<Record<Locale, ReportTexts>> = Object.fr
   "zh-CN": zhCN,
 });
 
-/** The report language for a locale code: Chinese for "zh" and "zh-CN", English otherwise. */
-export function reportLocale(locale?: string | null): Locale {
-  return locale === "zh" || locale === "zh-CN" ? "zh-CN" : "en-US";
-}
+export { reportLocale };
 
 /** The report label table for a locale code. */
 export function reportTexts(locale?: string | null): ReportTexts {

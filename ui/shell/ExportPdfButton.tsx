@@ -1,15 +1,13 @@
 import { LoaderCircleIcon, PrinterIcon } from "lucide-react";
 import { useRef, useState } from "react";
-import { appStore } from "../core/store";
 import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, Tooltip, TooltipContent, TooltipTrigger } from "../kit";
-import { reportLocale, reportTexts } from "../workspace/format";
-import { exportChainPdf, exportTimestamp } from "./exportPdf";
+import { exportChainReport } from "./chainReportCommand";
 
 /**
- * The workspace title line's button that exports the edited chain as an A4 PDF report. While
- * an export runs it spins, is disabled, and a second click does nothing.
+ * The button the shell puts into the workspace's title line: it exports the edited chain as an
+ * A4 PDF report. While an export runs it spins, is disabled, and a second click does nothing.
  */
 export function ExportPdfButton() {
   const locale = useLocale();
@@ -21,14 +19,7 @@ export function ExportPdfButton() {
     running.current = true;
     setBusy(true);
     try {
-      // The inputs draw the chart and the diagram: loaded with the export, not the page.
-      const { chainReportInputOf } = await import("./reportInputs");
-      const state = appStore.getState();
-      await exportChainPdf(chainReportInputOf(state, exportTimestamp(reportLocale(state.locale))));
-    } catch (error) {
-      const current = appStore.getState().locale;
-      console.error(translate(current, "chain.exportPdfFailed"), error);
-      window.alert(error instanceof Error ? error.message : reportTexts(current).exportPdfFailed);
+      await exportChainReport();
     } finally {
       running.current = false;
       setBusy(false);

@@ -1,0 +1,27 @@
+/**
+ * The workspace's chain report: the active chain as the workspace shows it, in one PDF. The
+ * report inputs (which draw the chart and the diagram) are loaded only when a report starts.
+ */
+import { appStore } from "../core/store";
+import { translate } from "../core/texts";
+import { exportChainPdf, exportTimestamp } from "../reports/exportPdf";
+import { reportLocale, reportTexts } from "../reports/reportTexts";
+import { showAlert } from "./menuCommands";
+
+/**
+ * Builds, saves and opens the chain report of the store's state as it is once the report code
+ * has loaded. Never fails: a failure is logged and told in a message box (its own message, or
+ * the report's failure text for a failure that is no error), in the language current by then;
+ * a cancelled save dialog ends it silently.
+ */
+export async function exportChainReport(): Promise<void> {
+  try {
+    const { chainReportInputOf } = await import("../reports/reportInputs");
+    const state = appStore.getState();
+    await exportChainPdf(chainReportInputOf(state, exportTimestamp(reportLocale(state.locale))));
+  } catch (error) {
+    const current = appStore.getState().locale;
+    console.error(translate(current, "chain.exportPdfFailed"), error);
+    showAlert(error instanceof Error ? error.message : reportTexts(current).exportPdfFailed);
+  }
+}
