@@ -1,10 +1,13 @@
 import { createRoot } from "react-dom/client";
 import "./shell/index.css";
 import { installBrowserFiles } from "./core/browserFileSeam";
+import { onStoredEntryRefused } from "./core/persistence";
 import { saveProjectFile, saveProjectFileAs } from "./core/projectFlows";
 import { appStore, onRestored } from "./core/store";
+import { translate } from "./core/texts";
 import { PageRoot } from "./shell/App";
 import { browserFiles } from "./shell/browserFiles";
+import { showAlert } from "./shell/menuCommands";
 import { installWindowClose } from "./shell/windowClose";
 import { syncWindowTitle } from "./shell/windowTitle";
 
@@ -20,6 +23,11 @@ onRestored(() => void syncWindowTitle(appStore.getState().locale));
 
 // A save writes through the file flows: the host's dialogs and files, or a download.
 appStore.setProjectSaving({ save: saveProjectFile, saveAs: saveProjectFileAs });
+
+// A stored entry the page's storage refuses (too large) is said, once, after the write's task.
+onStoredEntryRefused(() =>
+  setTimeout(() => showAlert(translate(appStore.getState().locale, "topMenu.storedEntryRefused"))),
+);
 
 installWindowClose();
 // Without the desktop host, projects and reports are saved as downloads and opened by picking.

@@ -143,9 +143,19 @@ export function restoredPart(stored: unknown, fallback: StoredState): RestoredPa
  * too), or when called directly. Writing the whole entry on every keystroke kept the page busy
  * enough that WebKit delivered a click ahead of keys typed before it, so that typed characters
  * landed in the next field. A refused write (storage full) keeps the entry's previous text and is
- * logged; the state in memory stays as it is.
+ * logged; the state in memory stays as it is, and the listener set with `onStoredEntryRefused`
+ * is told once, until a write succeeds again (the next start would otherwise bring back the
+ * older entry without a word).
  */
 export type EntryStorage = PersistStorage<StoredState> & { flush(): void };
+
+let refusedListener: (() => void) | null = null;
+let refusalTold = false;
+
+/** Sets who hears that the stored entry could not be written (none: it is only logged). */
+export function onStoredEntryRefused(listener: (() => void) | null): void {
+  refusedListener = listener;
+}
 
 export function entryStorage(
   getStorage: () => Storage | null | undefined,
@@ -178,8 +188,13 @@ export function entryStorage(
     pending = null;
     try {
       target.setItem(name, storedEntryText(value.state, value.version ?? storageVersion));
+      refusalTold = false;
     } catch (error) {
       console.error(`[${name}] local storage refused the write:`, error);
+      if (!refusalTold && refusedListener !== null) {
+        refusalTold = true;
+        refusedListener();
+      }
     }
   };
   return {

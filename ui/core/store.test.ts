@@ -2,7 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { computeAnalysis } from "./engine";
 import { deferred, installFakeHost, MemoryStorage, type FakeHost } from "../testing/fakeHost";
 import { createChain, createProject, seedChainRows, type Project } from "./records";
-import { entryWriteIdleMs, entryWriteMaxDelayMs, storageKey } from "./persistence";
+import {
+  entryWriteIdleMs,
+  entryWriteMaxDelayMs,
+  onStoredEntryRefused,
+  storageKey,
+} from "./persistence";
 import { saveProjectFile, saveProjectFileAs } from "./projectFlows";
 import { createAppStore, type AppStoreApi } from "./store";
 
@@ -627,15 +632,31 @@ describe("storage failures", () => {
     expect(console.warn).toHaveBeenCalledTimes(2);
   });
 
-  it("keeps the change in memory and the entry's old text when a write is refused", () => {
-    const store = newStore();
-    store.getState().setProjectName("First");
-    const text = storedText();
-    storage.refuseWrites = true;
-    expect(() => store.getState().setProjectName("Second")).not.toThrow();
-    expect(store.getState().project.projectName).toBe("Second");
-    expect(storedText()).toBe(text);
-    expect(console.error).toHaveBeenCalled();
+  it("keeps the change in memory and the entry's old text when a write is refused, and says so once until a write succeeds", () => {
+    const refused = vi.fn();
+    onStoredEntryRefused(refused);
+    try {
+      const store = newStore();
+      store.getState().setProjectName("First");
+      const text = storedText();
+      storage.refuseWrites = true;
+      expect(() => store.getState().setProjectName("Second")).not.toThrow();
+      expect(store.getState().project.projectName).toBe("Second");
+      expect(storedText()).toBe(text);
+      expect(console.error).toHaveBeenCalled();
+      store.getState().setProjectName("Third");
+      storedText();
+      expect(refused).toHaveBeenCalledTimes(1);
+      storage.refuseWrites = false;
+      store.getState().setProjectName("Fourth");
+      expect(storedText()).toContain("Fourth");
+      storage.refuseWrites = true;
+      store.getState().setProjectName("Fifth");
+      storedText();
+      expect(refused).toHaveBeenCalledTimes(2);
+    } finally {
+      onStoredEntryRefused(null);
+    }
   });
 });
 

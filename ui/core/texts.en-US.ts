@@ -36,6 +36,8 @@ export const enUS: Readonly<Record<string, string>> = {
   "topMenu.exportFailed": "Failed to export project PDF. Please try again later.",
   "topMenu.openNotProject":
     "The file could not be opened: it is not a Kestrane project file. The open project is unchanged.",
+  "topMenu.storedEntryRefused":
+    "Your latest changes could not be kept for the next start: the project is larger than the page's storage can hold. Save the project to a file to keep them.",
   "topMenu.openReadFailed": "The file could not be read: {reason}",
 
   "dialog.openProject": "Open Project",

@@ -67,8 +67,8 @@ describe("interface text tables", () => {
   const english = uiTexts["en-US"];
   const chinese = uiTexts["zh-CN"];
 
-  it("hold the same 177 keys in both languages", () => {
-    expect(Object.keys(english)).toHaveLength(177);
+  it("hold the same 178 keys in both languages", () => {
+    expect(Object.keys(english)).toHaveLength(178);
     expect(Object.keys(chinese).sort()).toEqual(Object.keys(english).sort());
   });
 

@@ -34,6 +34,8 @@ export const zhCN: Readonly<Record<string, string>> = {
   "topMenu.saveFailed": "保存失败。请通过「另存为」选择保存位置，或确认应用具有写入该文件的权限。",
   "topMenu.exportFailed": "导出项目 PDF 失败，请稍后重试。",
   "topMenu.openNotProject": "无法打开该文件：它不是 Kestrane 项目文件。当前项目未改变。",
+  "topMenu.storedEntryRefused":
+    "无法为下次启动保留最新的修改：项目超出了页面存储的容量。请将项目保存到文件以保留这些修改。",
   "topMenu.openReadFailed": "无法读取该文件：{reason}",
 
   "dialog.openProject": "打开项目",
