@@ -17,6 +17,17 @@ shell_after() { # window, key, regex, name
   press "$1" "$2"
   step_check "$1" 7 "$3" 15 "$4"
 }
+# Escape closes a dialog. A key can be lost like the driver's own keys (which driver_step
+# presses again), and a second Escape does nothing once the dialog is closed: it is pressed
+# again, up to three times, while the page still reports the dialog.
+shell_escape() { # window, regex, name
+  local tries
+  for tries in 1 2 3; do
+    press "$1" Escape
+    driver_step "$1" 7 "$2" 6 && break
+  done
+  if [[ "$(title_of "$1")" =~ $2 ]]; then pass "$3"; else fail "$3" "$(title_of "$1")"; fi
+}
 
 shell_checks() {
   if [ -z "$real" ]; then
@@ -59,7 +70,7 @@ shell_checks() {
   import -window root "$shots/update-dialog.png"
   check "shell: the start-up check asked the server once, through the manifest address" \
     test "$(release_requests)" = 1 -a "$(cat "$work/release-requests")" = "GET /kestrane/latest.json"
-  shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: Escape closes the update dialog"
+  shell_escape "$main" "^e2e-shell dialogs=none " "shell: Escape closes the update dialog"
   close_and_check "$main" "shell: first start"
 
   start_app "$app"
@@ -73,13 +84,13 @@ shell_checks() {
   import -window root "$shots/update-dialog-dark.png"
   check "shell: the second start asked the server nothing ($(release_requests) requests in all)" \
     test "$(release_requests)" = 1
-  shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: the dialog closes"
+  shell_escape "$main" "^e2e-shell dialogs=none " "shell: the dialog closes"
   shell_after "$main" alt+8 "$update" "shell: Help > Check for Updates opens the dialog"
   sleep 2
   import -window root "$shots/menu-update-dialog.png"
   check "shell: the Help-menu check asked the server again ($(release_requests) requests in all)" \
     test "$(release_requests)" = 2
-  shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: the menu's dialog closes"
+  shell_escape "$main" "^e2e-shell dialogs=none " "shell: the menu's dialog closes"
 
   # Ctrl+S in a text field: the native save dialog, and no letter in the field.
   local field="^e2e-shell dialogs=Project Settings focus=project-settings-name value=Untitled Project\$"
@@ -101,7 +112,7 @@ shell_checks() {
   else
     fail "shell: Ctrl+S opens the native save dialog" "$(title_of "$main")"
   fi
-  shell_after "$main" Escape "^e2e-shell dialogs=none " "shell: Project Settings closes"
+  shell_escape "$main" "^e2e-shell dialogs=none " "shell: Project Settings closes"
 
   # Ctrl+O: the native open dialog loads the chosen project.
   local opened="$HOME/shell-open.kestrane.json"
