@@ -31,7 +31,13 @@ import {
   longestWordWidth,
   shortenToWidth,
 } from "./pageModel";
-import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
+import {
+  fitImageBox,
+  placeRasterImage,
+  rasterizeSvg,
+  rasterScale,
+  type RasterImage,
+} from "./rasterize";
 import {
   alignmentLabel,
   chainInfoPairs,
@@ -402,16 +408,37 @@ export function drawResultsTable(
 
 const imageBox = { maxWidthMm: contentWidth, maxHeightMm: 90 };
 
+/** A chain's diagram and chart on their way to pixels. */
+export interface ChainImages {
+  readonly diagram?: Promise<RasterImage>;
+  readonly chart?: Promise<RasterImage>;
+}
+
+/**
+ * Starts rasterising the chain's diagram and chart, so that decoding and compressing them goes
+ * on while the tables before them are drawn. A failure shows where the image is placed.
+ */
+export function startChainImages(input: ChainReportInput): ChainImages {
+  const start = (svg: string | undefined) => {
+    if (svg === undefined) return undefined;
+    const image = rasterizeSvg(svg, rasterScale, imageBox);
+    // Held until it is placed; a build that fails before then leaves it unawaited.
+    image.catch(() => undefined);
+    return image;
+  };
+  return { diagram: start(input.diagramSvg), chart: start(input.distributionChartSvg) };
+}
+
 /** The diagram section (only for a chain with a diagram); returns the y below it. */
 export async function drawDiagramSection(
   doc: jsPDF,
-  svg: string,
+  diagram: Promise<RasterImage>,
   locale: Locale,
   number: number,
   y: number,
 ): Promise<number> {
   const title = reportTexts(locale).sectionDiagram;
-  const image = await rasterizeSvg(svg, rasterScale, imageBox);
+  const image = await diagram;
   const size = fitImageBox(image, imageBox);
   const top = ensureSpace(doc, y, 4 + size.heightMm);
   const below = drawSectionHeading(doc, number, title, top);
@@ -429,6 +456,7 @@ export async function drawAnalysisSection(
   input: ChainReportInput,
   number: number,
   y: number,
+  images: ChainImages = startChainImages(input),
 ): Promise<number> {
   const texts = reportTexts(input.locale);
   const { analysis, specification } = input;
@@ -469,10 +497,7 @@ export async function drawAnalysisSection(
   );
   next += 6;
 
-  const chart =
-    input.distributionChartSvg === undefined
-      ? undefined
-      : await rasterizeSvg(input.distributionChartSvg, rasterScale, imageBox);
+  const chart = images.chart === undefined ? undefined : await images.chart;
   const chartHeight = chart === undefined ? 0 : fitImageBox(chart, imageBox).heightMm + 2;
   next = ensureSpace(doc, next, 3.5 + chartHeight);
   next = drawSubHeading(doc, texts.outcomeRangeVsTarget, next);
@@ -487,11 +512,15 @@ export async function drawAnalysisSection(
   return next + 6;
 }
 
-/** Sections 1 to 4 or 5 of one chain, numbered from 1, from `y`; returns the y below them. */
+/**
+ * Sections 1 to 4 or 5 of one chain, numbered from 1, from `y`; returns the y below them.
+ * `images` are the chain's drawings if their rasterising was started beforehand.
+ */
 export async function drawChainBody(
   doc: jsPDF,
   input: ChainReportInput,
   y: number,
+  images: ChainImages = startChainImages(input),
 ): Promise<number> {
   const texts = reportTexts(input.locale);
   let next = drawChainInfoSection(doc, input, y);
@@ -499,11 +528,11 @@ export async function drawChainBody(
   next = drawSpecificationGrid(doc, input.specification, input.locale, next);
   next = drawChainInputTable(doc, input, next);
   let number = 4;
-  if (input.diagramSvg !== undefined) {
-    next = await drawDiagramSection(doc, input.diagramSvg, input.locale, number, next);
+  if (images.diagram !== undefined) {
+    next = await drawDiagramSection(doc, images.diagram, input.locale, number, next);
     number += 1;
   }
-  return drawAnalysisSection(doc, input, number, next);
+  return drawAnalysisSection(doc, input, number, next, images);
 }
 
 /** The whole chain report as a document. */
