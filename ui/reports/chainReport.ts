@@ -31,13 +31,7 @@ import {
   longestWordWidth,
   shortenToWidth,
 } from "./pageModel";
-import {
-  fitImageBox,
-  placeRasterImage,
-  rasterizeSvg,
-  rasterScale,
-  type RasterImage,
-} from "./rasterize";
+import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
 import {
   alignmentLabel,
   chainInfoPairs,
@@ -408,37 +402,16 @@ export function drawResultsTable(
 
 const imageBox = { maxWidthMm: contentWidth, maxHeightMm: 90 };
 
-/** A chain's diagram and chart on their way to pixels. */
-export interface ChainImages {
-  readonly diagram?: Promise<RasterImage>;
-  readonly chart?: Promise<RasterImage>;
-}
-
-/**
- * Starts rasterising the chain's diagram and chart, so that decoding and compressing them goes
- * on while the tables before them are drawn. A failure shows where the image is placed.
- */
-export function startChainImages(input: ChainReportInput): ChainImages {
-  const start = (svg: string | undefined) => {
-    if (svg === undefined) return undefined;
-    const image = rasterizeSvg(svg, rasterScale, imageBox);
-    // Held until it is placed; a build that fails before then leaves it unawaited.
-    image.catch(() => undefined);
-    return image;
-  };
-  return { diagram: start(input.diagramSvg), chart: start(input.distributionChartSvg) };
-}
-
 /** The diagram section (only for a chain with a diagram); returns the y below it. */
 export async function drawDiagramSection(
   doc: jsPDF,
-  diagram: Promise<RasterImage>,
+  svg: string,
   locale: Locale,
   number: number,
   y: number,
 ): Promise<number> {
   const title = reportTexts(locale).sectionDiagram;
-  const image = await diagram;
+  const image = await rasterizeSvg(svg, rasterScale, imageBox);
   const size = fitImageBox(image, imageBox);
   const top = ensureSpace(doc, y, 4 + size.heightMm);
   const below = drawSectionHeading(doc, number, title, top);
@@ -456,7 +429,6 @@ export async function drawAnalysisSection(
   input: ChainReportInput,
   number: number,
   y: number,
-  images: ChainImages = startChainImages(input),
 ): Promise<number> {
   const texts = reportTexts(input.locale);
   const { analysis, specification } = input;
@@ -497,7 +469,10 @@ export async function drawAnalysisSection(
   );
   next += 6;
 
-  const chart = images.chart === undefined ? undefined : await images.chart;
+  const chart =
+    input.distributionChartSvg === undefined
+      ? undefined
+      : await rasterizeSvg(input.distributionChartSvg, rasterScale, imageBox);
   const chartHeight = chart === undefined ? 0 : fitImageBox(chart, imageBox).heightMm + 2;
   next = ensureSpace(doc, next, 3.5 + chartHeight);
   next = drawSubHeading(doc, texts.outcomeRangeVsTarget, next);
@@ -512,15 +487,11 @@ export async function drawAnalysisSection(
   return next + 6;
 }
 
-/**
- * Sections 1 to 4 or 5 of one chain, numbered from 1, from `y`; returns the y below them.
- * `images` are the chain's drawings if their rasterising was started beforehand.
- */
+/** Sections 1 to 4 or 5 of one chain, numbered from 1, from `y`; returns the y below them. */
 export async function drawChainBody(
   doc: jsPDF,
   input: ChainReportInput,
   y: number,
-  images: ChainImages = startChainImages(input),
 ): Promise<number> {
   const texts = reportTexts(input.locale);
   let next = drawChainInfoSection(doc, input, y);
@@ -528,11 +499,11 @@ export async function drawChainBody(
   next = drawSpecificationGrid(doc, input.specification, input.locale, next);
   next = drawChainInputTable(doc, input, next);
   let number = 4;
-  if (images.diagram !== undefined) {
-    next = await drawDiagramSection(doc, images.diagram, input.locale, number, next);
+  if (input.diagramSvg !== undefined) {
+    next = await drawDiagramSection(doc, input.diagramSvg, input.locale, number, next);
     number += 1;
   }
-  return drawAnalysisSection(doc, input, number, next, images);
+  return drawAnalysisSection(doc, input, number, next);
 }
 
 /** The whole chain report as a document. */

@@ -17,7 +17,6 @@ import {
   contentTop,
   drawChainBody,
   drawDocumentHeader,
-  startChainImages,
   type ChainReportInput,
 } from "./chainReport";
 import { projectFileNamePart, savePdf, toPdfExportError } from "./exportPdf";
@@ -272,9 +271,6 @@ export function drawChainPageHeading(doc: jsPDF, label: string): number {
 /** The whole project report as a document. */
 export async function buildProjectReport(input: ProjectReportInput): Promise<jsPDF> {
   const doc = await createReportDocument();
-  // The next chain's drawings are rasterised while the pages before them are drawn (one chain
-  // ahead: each raster holds megabytes until it is placed).
-  let images = input.chains.length > 0 ? startChainImages(input.chains[0]) : undefined;
   const texts = reportTexts(input.locale);
   const top = drawSectionHeading(
     doc,
@@ -283,12 +279,9 @@ export async function buildProjectReport(input: ProjectReportInput): Promise<jsP
     drawProjectHeader(doc, input),
   );
   drawSummaryTable(doc, input.summaryRows, input.locale, top);
-  for (const [index, chain] of input.chains.entries()) {
-    const own = images ?? startChainImages(chain);
-    const following = input.chains[index + 1];
-    images = following === undefined ? undefined : startChainImages(following);
+  for (const chain of input.chains) {
     doc.addPage();
-    await drawChainBody(doc, chain, drawChainPageHeading(doc, chain.chainLabel), own);
+    await drawChainBody(doc, chain, drawChainPageHeading(doc, chain.chainLabel));
   }
   drawFooter(doc, input.exportedAt);
   return doc;
