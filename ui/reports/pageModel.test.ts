@@ -3,7 +3,7 @@ import { describe, expect, test, vi } from "vitest";
 import { resultsTableHeight } from "./chainReport";
 import { contentEnd, ensureSpace, lineHeight, pageTop } from "./pageModel";
 import { wholeWordLines } from "./projectReport";
-import { fitImageBox, rasterScaleFor, svgSize } from "./rasterize";
+import { fitImageBox, rasterScaleFor, rgbPixels, svgSize } from "./rasterize";
 
 describe("the page-break rule", () => {
   test.each([
@@ -62,6 +62,16 @@ describe("image sizes", () => {
     ["a tall diagram, 520 units printed 30 mm wide", 520, 30, ((30 / 25.4) * 600) / 520],
   ])("raster scale of %s: at most 4 px per unit and 600 ppi", (_, units, widthMm, scale) => {
     expect(rasterScaleFor(units, widthMm)).toBeCloseTo(scale, 9);
+  });
+});
+
+describe("a canvas's pixels as RGB", () => {
+  // Widths that leave 0 to 3 pixels after the last whole group of four.
+  test.each([1, 3, 4, 7, 9])("%d pixels keep their order and drop only alpha", (count) => {
+    const rgba = new Uint8ClampedArray(count * 4).map((_, i) => (i * 37 + 11) % 256);
+    const context = { getImageData: () => ({ data: rgba }) as unknown as ImageData };
+    const expected = Array.from(rgba).filter((_, i) => i % 4 !== 3);
+    expect(Array.from(rgbPixels(context, count, 1))).toEqual(expected);
   });
 });
 

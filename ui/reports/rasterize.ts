@@ -86,14 +86,29 @@ export function rasterScaleFor(width: number, printedWidthMm: number, scale = ra
 }
 
 /** The canvas's pixels as RGB rows (its white ground leaves no transparency to keep). */
-function rgbPixels(context: CanvasRenderingContext2D, width: number, height: number): Uint8Array {
+export function rgbPixels(
+  context: Pick<CanvasRenderingContext2D, "getImageData">,
+  width: number,
+  height: number,
+): Uint8Array {
   const rgba = context.getImageData(0, 0, width, height).data;
   const count = rgba.length / 4;
-  const rgb = new Uint8Array(count * 3);
+  // Room for whole 32-bit words; the RGB bytes are the first three per pixel of it.
+  const rgbWords = new Uint32Array(Math.ceil((count * 3) / 4));
+  const rgb = new Uint8Array(rgbWords.buffer, 0, count * 3);
   const words = new Uint32Array(rgba.buffer, rgba.byteOffset, count);
   // Whole pixels are read as 32-bit words; where red sits in one depends on the byte order.
   if (new Uint8Array(new Uint32Array([1]).buffer)[0] === 1) {
-    for (let pixel = 0, to = 0; pixel < count; pixel += 1, to += 3) {
+    // Four pixels (red lowest in each word) make three words of RGB, written whole.
+    const whole = count - (count % 4);
+    for (let pixel = 0, to = 0; pixel < whole; pixel += 4, to += 3) {
+      const p1 = words[pixel + 1];
+      const p2 = words[pixel + 2];
+      rgbWords[to] = (words[pixel] & 0xffffff) | (p1 << 24);
+      rgbWords[to + 1] = ((p1 >>> 8) & 0xffff) | (p2 << 16);
+      rgbWords[to + 2] = ((p2 >>> 16) & 0xff) | (words[pixel + 3] << 8);
+    }
+    for (let pixel = whole, to = whole * 3; pixel < count; pixel += 1, to += 3) {
       const word = words[pixel];
       rgb[to] = word;
       rgb[to + 1] = word >>> 8;
