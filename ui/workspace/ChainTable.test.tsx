@@ -177,6 +177,11 @@ describe("ChainTable", () => {
     act(() => appActions.loadProject(null, { ...createProject("Long", false), chains: [chain] }));
     renderTable();
     const drawnIds = () => bodies().map((body) => body.dataset.rowId);
+    // The rows beyond the visible part (none of it in a page without layout) follow the first
+    // frame.
+    await act(
+      () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve))),
+    );
     expect(drawnIds().slice(0, 3)).toEqual(["r0", "r1", "r2"]);
     expect(bodies().length).toBeLessThan(count / 2);
     const spacers = [...document.querySelectorAll<HTMLElement>("[data-slot=chain-row-spacer] tr")];

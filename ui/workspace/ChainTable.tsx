@@ -1,4 +1,13 @@
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import {
   closestCenter,
   DndContext,
@@ -20,6 +29,7 @@ import { appActions, appStore } from "../core/store";
 import { useAppStore, useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { cn } from "../kit";
+import { useAfterFirstFrame } from "./afterFirstFrame";
 import { ChainRowEditor } from "./ChainRowEditor";
 
 /** The eight header texts of the chain table, between the drag and the delete column. */
@@ -128,31 +138,44 @@ function Spacer({ height }: { height: number }) {
  */
 function WindowedRows({
   ids,
-  tableRef,
+  headRef,
 }: {
   ids: readonly string[];
-  tableRef: React.RefObject<HTMLTableElement | null>;
+  /** The table's header (the table's own ref is not set yet when the rows' layout effects run). */
+  headRef: React.RefObject<HTMLTableSectionElement | null>;
 }) {
   const fits = useAppStore(
     useShallow((state) => state.chainRows.map((row) => row.itemType === "shaft-hole")),
   );
-  const [view, setView] = useState({ top: 0, bottom: 1200 });
+  // The rows beyond the visible part are drawn once the first frame is on screen: at start only
+  // the rows in view (a few in a small window) are drawn before it.
+  const firstFrameShown = useAfterFirstFrame();
+  const overscan = firstFrameShown ? overscanPx : 0;
+  // The visible part of the rows (px below the header), null until the table has been measured.
+  const [view, setView] = useState<{ top: number; bottom: number } | null>(null);
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const [heights, setHeights] = useState(estimatedHeights);
   const offsets = useMemo(() => rowOffsets(fits, heights), [fits, heights]);
 
-  useEffect(() => {
-    const table = tableRef.current;
-    if (table === null) return;
+  // Measured as soon as the table is in the page, before the frame is drawn: the first render
+  // draws no row, and the rows in view follow in a render of their own before the first frame.
+  // That measure lays the page out, once: the panels measure their groups on the same layout.
+  useLayoutEffect(() => {
+    const head = headRef.current;
+    const table = head?.closest("table");
+    if (!head || !table) return;
+    // Small moves of the visible part keep the drawn rows while the rows beyond it cover them.
+    const slack = overscan / 4;
     const viewport = table.closest<HTMLElement>("[data-slot=scroll-area-viewport]");
-    const head = table.tHead;
     const measure = () => {
       const box = (viewport ?? document.documentElement).getBoundingClientRect();
-      const start = (head ?? table).getBoundingClientRect().bottom;
+      const start = head.getBoundingClientRect().bottom;
       const top = Math.max(0, box.top - start);
       const bottom = Math.max(top, box.bottom - start);
       setView((last) =>
-        Math.abs(last.top - top) < overscanPx / 4 && Math.abs(last.bottom - bottom) < overscanPx / 4
+        last !== null &&
+        Math.abs(last.top - top) <= slack &&
+        Math.abs(last.bottom - bottom) <= slack
           ? last
           : { top, bottom },
       );
@@ -172,12 +195,13 @@ function WindowedRows({
       observer?.disconnect();
       table.removeEventListener("focusin", onFocus);
     };
-  }, [tableRef]);
+  }, [headRef, overscan]);
 
-  // The drawn heights, taken once from a drawn row of each kind.
+  // The drawn heights, taken once from a drawn row of each kind (after the first frame, whose
+  // layout they come from).
   useEffect(() => {
-    const table = tableRef.current;
-    if (table === null) return;
+    const table = headRef.current?.closest("table");
+    if (!table || !firstFrameShown) return;
     const heightOf = (selector: string) =>
       table.querySelector<HTMLElement>(selector)?.getBoundingClientRect().height ?? 0;
     const linear = heightOf("[data-slot=chain-row][data-row-type=linear]");
@@ -188,10 +212,11 @@ function WindowedRows({
         ? last
         : next;
     });
-  }, [tableRef, ids]);
+  }, [headRef, ids, firstFrameShown]);
 
-  const first = rowAt(offsets, view.top - overscanPx);
-  const last = Math.min(ids.length, rowAt(offsets, view.bottom + overscanPx) + 1);
+  if (view === null) return <Spacer height={offsets[ids.length]} />;
+  const first = rowAt(offsets, view.top - overscan);
+  const last = Math.min(ids.length, rowAt(offsets, view.bottom + overscan) + 1);
   const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
   const parts: ReactNode[] = [];
   let at = 0;
@@ -230,14 +255,13 @@ export function ChainTable() {
     if (from >= 0 && to >= 0) appActions.reorderChainRows(from, to);
   }, []);
   const headers = chainTableHeaders(locale);
-  const tableRef = useRef<HTMLTableElement>(null);
+  const headRef = useRef<HTMLTableSectionElement>(null);
 
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={handleDragEnd}>
       {/* In a narrow window the table keeps room to type in and for every header to show
           whole, and scrolls sideways. */}
       <table
-        ref={tableRef}
         data-slot="chain-table"
         className="w-full min-w-[760px] table-fixed border-collapse text-xs"
       >
@@ -246,7 +270,7 @@ export function ChainTable() {
             <col key={index} style={{ width }} />
           ))}
         </colgroup>
-        <thead>
+        <thead ref={headRef}>
           <tr>
             <th className={headerCellClasses}>
               <span className="sr-only">{translate(locale, "chain.tableDrag")}</span>
@@ -282,7 +306,7 @@ export function ChainTable() {
         </thead>
         <SortableContext items={ids} strategy={verticalListSortingStrategy}>
           {ids.length >= windowedRowCount ? (
-            <WindowedRows ids={ids} tableRef={tableRef} />
+            <WindowedRows ids={ids} headRef={headRef} />
           ) : (
             ids.map((id) => <ChainTableRow key={id} id={id} />)
           )}

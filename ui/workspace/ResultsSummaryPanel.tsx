@@ -212,19 +212,20 @@ function RecapBlock({
     }
     const root = element.closest<HTMLElement>("[data-slot=scroll-area-viewport]");
     const observer = new IntersectionObserver(
-      (entries) => setNear(entries.some((entry) => entry.isIntersecting)),
+      (entries) => {
+        const entry = entries[entries.length - 1];
+        // The height the block has as it leaves the view, from the observer's own measure:
+        // reading it from the element would lay the page out again, at start before the first
+        // frame.
+        const height = entry.boundingClientRect?.height ?? 0;
+        if (!entry.isIntersecting && height > 0) heights.set(index, height);
+        setNear(entry.isIntersecting);
+      },
       { root, rootMargin: `${recapOverscanPx}px 0px` },
     );
     observer.observe(element);
     return () => observer.disconnect();
-  }, []);
-  useEffect(() => {
-    const element = ref.current;
-    if (near && element !== null) {
-      const height = element.getBoundingClientRect().height;
-      if (height > 0) heights.set(index, height);
-    }
-  });
+  }, [heights, index]);
   const height = heights.get(index) ?? items.length * estimatedRecapItemPx;
   return (
     <div
