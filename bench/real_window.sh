@@ -69,12 +69,26 @@ if [[ $start != paint_ms=[0-9]* ]]; then
 fi
 paint=$(sed -n 's/^paint_ms=\([0-9]*\) cpu_ms=\([0-9]*\).*/\1 ms (processor time \2 ms)/p' <<<"$start")
 echo "setting $setting ($(sed -n 's/^bench-settings: //p' "$work/app.err" | head -1)${WEBKIT_DISABLE_DMABUF_RENDERER:+, WEBKIT_DISABLE_DMABUF_RENDERER=1}); first paint $paint"
+# Waits until the window title has not changed for a second (at most ten): on a first start the
+# frame built into the page reports its paint, the page then sets its own title and reports again,
+# and an answer waited on meanwhile would be that late report.
+settle_title() {
+  local last="" now quiet=0
+  for _ in $(seq 50); do
+    now=$(xdotool getwindowname "$window" 2>/dev/null)
+    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+    last=$now
+    [ $quiet -ge 5 ] && return
+    sleep 0.2
+  done
+}
 # The page's answer to what "$@" does, waited on through the window title.
 answer() { # title prefix, seconds, command…
   local prefix=$1 seconds=$2
   shift 2
   "$probe" --watch "$window" --title "$prefix" --timeout "$seconds" -- "$@"
 }
+settle_title
 xdotool windowfocus --sync "$window" 2>/dev/null
 # Alternately a digit and a backspace, so the value stays near its own.
 typing=()
@@ -153,6 +167,7 @@ for step in ${RESTART_STEPS-9:3000 0:20000}; do
   start=$(cat "$work/start.txt")
   app_pid=$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$start")
   window=$(sed -n 's/.* window=\(0x[0-9a-f]*\).*/\1/p' <<<"$start")
+  settle_title
   xdotool windowfocus --sync "$window" 2>/dev/null
   stages=$(answer bench-start 60 xdotool key alt+m)
   echo "  $rows rows (${stored#bench-stored rows=$rows }): ${start%% pid=*} web_process=$(web_process_mb)"

@@ -62,13 +62,16 @@ static int same_name(const char* name, size_t length, const char* title) {
 }
 
 /* Non-zero when the window's name is `title`; X errors (a window gone meanwhile) count as no. */
-static int name_is(Display* display, Window window, const char* title) {
+/* Whether the window's name matches; `changed` is the name property an event reported (its
+ * value is the new one, while the other may still hold the old name), or None for either. */
+static int name_is(Display* display, Window window, const char* title, Atom changed) {
     int found = 0;
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = NULL;
-    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8_string, &type,
+    if (changed != XA_WM_NAME &&
+        XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8_string, &type,
                            &format, &count, &after, &data) == Success &&
         data) {
         found = same_name((const char*)data, strlen((const char*)data), title);
@@ -76,7 +79,7 @@ static int name_is(Display* display, Window window, const char* title) {
         if (found) return 1;
     }
     XTextProperty text;
-    if (XGetWMName(display, window, &text) && text.value) {
+    if (changed != net_wm_name && XGetWMName(display, window, &text) && text.value) {
         found = same_name((const char*)text.value, text.nitems, title);
         XFree(text.value);
     }
@@ -283,7 +286,7 @@ int main(int argc, char** argv) {
             XNextEvent(display, &event);
             if (event.type == PropertyNotify &&
                 (event.xproperty.atom == XA_WM_NAME || event.xproperty.atom == net_wm_name) &&
-                name_is(display, watched, title))
+                name_is(display, watched, title, event.xproperty.atom))
                 painted = now_ms() - start;
         }
         waitpid(child, NULL, 0);
@@ -304,7 +307,7 @@ int main(int argc, char** argv) {
                 window = event.xproperty.window;
             }
             /* A name set before the selection took effect is caught by reading it once here. */
-            if (window && name_is(display, window, title)) {
+            if (window && name_is(display, window, title, None)) {
                 painted = now_ms() - start;
                 painted_window = window;
                 cpu = tree_cpu_ms(child);
