@@ -29,7 +29,8 @@ export async function renderers() {
     await writeFile(
       entry,
       [
-        `export { renderChainDiagramSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
+        `export { renderChainDiagramSvg, renderChainDiagramBandSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
+        `export { diagramBands, diagramMetrics, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
         `export { renderDistributionChartSvg } from ${from("workspace/distributionChartSvg.ts")};`,
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
         `export { defaultSpecification, seedChainRows } from ${from("core/records.ts")};`,
@@ -138,7 +139,135 @@ function rasterise(page, kind) {
   }, kind);
 }
 
+/**
+ * In the page: a chain of `count` rows (linear rows both ways and fits) drawn at `scale` device
+ * pixels per unit, once from its whole SVG text and once band by band as the workspace draws a
+ * long chain; answers the size, how many pixels differ by more than `tolerance` in a channel,
+ * and how many are not white.
+ */
+function bandsAgainstWhole(page, count, scale, perBand, tolerance) {
+  return page.evaluate(
+    async ({ count, scale, perBand, tolerance }) => {
+      const r = window.kestraneRenderers;
+      const rows = Array.from({ length: count }, (_, i) =>
+        i % 5 === 4
+          ? r.normalizeChainRow({
+              itemType: "shaft-hole",
+              partCode: `H${i}`,
+              holeNominal: 10.2,
+              holeTolerance: 0.05,
+              shaftNominal: 10,
+              shaftTolerance: 0.05,
+              shaftHoleAlign: ["left", "center", "right"][i % 3],
+            })
+          : r.normalizeChainRow({
+              partCode: `P${i}`,
+              nominalDim: 3 + (i % 4),
+              dimTolerance: 0.1,
+              direction: i % 3 === 0 ? -1 : 1,
+            }),
+      );
+      const specification = r.defaultSpecification;
+      const analysis = r.computeAnalysis({ specification, chainRows: rows });
+      const layout = r.layoutChainDiagram(
+        rows,
+        specification,
+        analysis.nominalGap,
+      );
+      const metrics = r.diagramMetrics(layout);
+      const width = Math.round(metrics.width * scale);
+      const height = Math.round(metrics.height * scale);
+      const load = async (text) => {
+        const image = new Image();
+        image.src = URL.createObjectURL(
+          new Blob([text], { type: "image/svg+xml" }),
+        );
+        await image.decode();
+        return image;
+      };
+      const canvasOf = () => {
+        const canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        const context = canvas.getContext("2d");
+        context.fillStyle = "#ffffff";
+        context.fillRect(0, 0, width, height);
+        return context;
+      };
+      const whole = canvasOf();
+      whole.drawImage(
+        await load(r.renderChainDiagramSvg(rows, specification, analysis)),
+        0,
+        0,
+        width,
+        height,
+      );
+      const banded = canvasOf();
+      const bands = r.diagramBands(metrics, height, perBand);
+      for (const band of bands) {
+        const text = r.renderChainDiagramBandSvg(
+          layout,
+          metrics,
+          analysis,
+          "en-US",
+          band,
+          width,
+          height,
+        );
+        const edges = [0, band.y, width, band.height];
+        banded.drawImage(await load(text), ...edges, ...edges);
+      }
+      const a = whole.getImageData(0, 0, width, height).data;
+      const b = banded.getImageData(0, 0, width, height).data;
+      let differing = 0;
+      let inked = 0;
+      for (let i = 0; i < a.length; i += 4) {
+        if (a[i] < 250 || a[i + 1] < 250 || a[i + 2] < 250) inked += 1;
+        for (let c = 0; c < 3; c += 1) {
+          if (Math.abs(a[i + c] - b[i + c]) > tolerance) {
+            differing += 1;
+            break;
+          }
+        }
+      }
+      return { size: [width, height], bands: bands.length, differing, inked };
+    },
+    { count, scale, perBand, tolerance },
+  );
+}
+
 export const resultsCases = [
+  [
+    "a long chain's diagram drawn band by band is the picture of its whole SVG text",
+    async ({ page, url }) => {
+      await openWithRenderers(page, url);
+      for (const [count, scale, perBand] of [
+        [60, 1.5, 4],
+        [60, 0.37, 3],
+        [600, 0.05, 16],
+      ]) {
+        // Glyphs may be smoothed a little differently (by up to about half the range); a
+        // missing, shifted or cut mark differs by more.
+        const result = await bandsAgainstWhole(
+          page,
+          count,
+          scale,
+          perBand,
+          140,
+        );
+        assert(result.bands > 3, `${count} rows: only ${result.bands} bands`);
+        assert(
+          result.inked > 100,
+          `${count} rows: nothing drawn (${result.inked} px)`,
+        );
+        assert(
+          result.differing <= result.inked * 0.005,
+          `${count} rows at ${scale}: ${result.differing} of ${result.inked} drawn pixels differ ` +
+            `(${result.size.join("×")}, ${result.bands} bands)`,
+        );
+      }
+    },
+  ],
   [
     "the chart's SVG text decodes and draws at 4 px per unit",
     async ({ page, url }) => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   connector,
+  diagramBands,
   diagramHeight,
   diagramMetrics,
   dimensionLine,
@@ -10,10 +11,12 @@ import {
   fitFactor,
   fitGlyph,
   fitRowGeometry,
+  firstBlockTop,
   groupDiagramRows,
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
+  rowStep,
   segmentExtent,
   steppedZoom,
   type DiagramLayout,
@@ -329,5 +332,54 @@ describe("sameDiagramLayout", () => {
     expect(
       sameDiagramLayout(base, layoutOf(rows, { ...defaultSpecification, upperLimit: 2 })),
     ).toBe(false);
+  });
+});
+
+describe("diagramBands", () => {
+  // Alternating directions: every row its own drawing row.
+  const rows = Array.from({ length: 40 }, (_, i) => linear(`P${i}`, 5, i % 2 === 0 ? 1 : -1));
+  const metrics = diagramMetrics(layoutOf(rows));
+
+  it.each([
+    ["about the natural size", metrics.height, 4],
+    ["enlarged, one row a band", metrics.height * 3.3, 1],
+    ["far smaller than the rows", 37, 2],
+    ["a single pixel row", 1, 4],
+  ])(
+    "%s: the bands tile every pixel row once and hold every row reaching into them",
+    (_, height, perBand) => {
+      const bands = diagramBands(metrics, height, perBand);
+      const total = Math.round(height);
+      expect(bands[0].y).toBe(0);
+      bands.forEach((band, index) => {
+        expect(band.height).toBeGreaterThan(0);
+        expect(Number.isInteger(band.y) && Number.isInteger(band.height)).toBe(true);
+        if (index > 0) expect(band.y).toBe(bands[index - 1].y + bands[index - 1].height);
+        // Units and pixels agree, and the bands meet in units too.
+        expect(band.top).toBeCloseTo((band.y / total) * metrics.height, 9);
+        expect(band.bottom).toBeCloseTo(((band.y + band.height) / total) * metrics.height, 9);
+      });
+      const last = bands[bands.length - 1];
+      expect(last.y + last.height).toBe(total);
+      expect(last.bottom).toBeCloseTo(metrics.height, 9);
+      for (const band of bands) {
+        for (const row of metrics.rows) {
+          // A row draws from its block top to the next row's block top (labels and guides within).
+          const top = firstBlockTop + row.rowIndex * rowStep;
+          const reaches = top < band.bottom && top + rowStep > band.top;
+          if (reaches) {
+            expect(row.rowIndex).toBeGreaterThanOrEqual(band.fromRow);
+            expect(row.rowIndex).toBeLessThanOrEqual(band.toRow);
+          }
+        }
+      }
+    },
+  );
+
+  it("keeps a band to about its rows, and has none for an empty picture", () => {
+    const bands = diagramBands(metrics, metrics.height, 4);
+    expect(bands.length).toBeGreaterThanOrEqual(10);
+    for (const band of bands) expect(band.toRow - band.fromRow).toBeLessThanOrEqual(4 + 3);
+    expect(diagramBands(metrics, 0, 4)).toEqual([]);
   });
 });

@@ -539,3 +539,51 @@ export function fitFactor(
   if (container.width <= 0 || container.height <= 0) return 1;
   return Math.min(container.width / width, container.height / drawingHeight);
 }
+
+/**
+ * One horizontal band of a drawing rasterised piece by piece: device pixel rows `y` to
+ * `y + height` of the whole picture, showing drawing units `top` to `bottom`, with the drawing
+ * rows `fromRow` … `toRow` (inclusive) that reach into it.
+ */
+export interface DiagramBand {
+  readonly y: number;
+  readonly height: number;
+  readonly top: number;
+  readonly bottom: number;
+  readonly fromRow: number;
+  readonly toRow: number;
+}
+
+/** How far a drawing row's marks reach above its block and below the next row's block top. */
+const bandRowMargin = 12;
+
+/**
+ * Splits a drawing of `metrics.height` units, drawn at `pixelHeight` device pixels, into bands of
+ * about `rowsPerBand` drawing rows each. The bands meet on whole pixels and together cover every
+ * pixel row once, so that drawn one after the other they give the whole picture without seams.
+ */
+export function diagramBands(
+  metrics: Pick<DiagramMetrics, "height" | "rows">,
+  pixelHeight: number,
+  rowsPerBand: number,
+): DiagramBand[] {
+  const total = Math.max(Math.round(pixelHeight), 0);
+  if (total === 0 || metrics.height <= 0) return [];
+  const unitsPerPixel = metrics.height / total;
+  const step = Math.max(Math.floor(rowsPerBand), 1) * rowStep;
+  const lastRow = metrics.rows.length - 1;
+  const bands: DiagramBand[] = [];
+  let y = 0;
+  for (let edge = firstBlockTop + step; y < total; edge += step) {
+    const next = edge >= metrics.height ? total : Math.min(Math.round(edge / unitsPerPixel), total);
+    if (next <= y) continue;
+    const top = y * unitsPerPixel;
+    const bottom = next * unitsPerPixel;
+    // A row's marks run from a little above its block to a little below the next row's block top.
+    const fromRow = Math.max(Math.floor((top - bandRowMargin - firstBlockTop) / rowStep) - 1, 0);
+    const toRow = Math.min(Math.ceil((bottom + bandRowMargin - firstBlockTop) / rowStep), lastRow);
+    bands.push({ y, height: next - y, top, bottom, fromRow, toRow });
+    y = next;
+  }
+  return bands;
+}

@@ -24,6 +24,7 @@ import {
   segmentBlock,
   tickHalfLength,
   blockHeight,
+  type DiagramBand,
   type DiagramLayout,
   type DiagramMetrics,
   type DiagramSegment,
@@ -386,7 +387,10 @@ interface DrawingProps {
   locale: string;
 }
 
-type BodyProps = Pick<DrawingProps, "layout" | "metrics" | "locale">;
+type BodyProps = Pick<DrawingProps, "layout" | "metrics" | "locale"> & {
+  /** Only the rows that reach into this band (see `diagramBands`); every row when not given. */
+  band?: Pick<DiagramBand, "fromRow" | "toRow">;
+};
 
 /** The worst-case and RSS line, the one part that changes with every tolerance edit. */
 function ResultLine({ metrics, worstCase, rss, locale }: Omit<DrawingProps, "layout">) {
@@ -408,8 +412,9 @@ function ResultLine({ metrics, worstCase, rss, locale }: Omit<DrawingProps, "lay
  * draws the same as the last one (after an edit of a tolerance, say) keeps the drawing.
  */
 const DiagramBody = memo(
-  function DiagramBody({ layout, metrics, locale }: BodyProps) {
+  function DiagramBody({ layout, metrics, locale, band }: BodyProps) {
     const { scale, rows, width, summaryY } = metrics;
+    const drawnRows = band === undefined ? rows : rows.slice(band.fromRow, band.toRow + 1);
     const extentOf = new Map<DiagramSegment, SegmentExtent>();
     layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
     const span = (segment: DiagramSegment) => {
@@ -451,7 +456,7 @@ const DiagramBody = memo(
           <HatchPattern id="diagHatchPos" color={colors.red} />
           <HatchPattern id="diagHatchNeg" color={colors.blue} />
         </defs>
-        {rows.map((row) => {
+        {drawnRows.map((row) => {
           const { blockTop, dimLineY } = metrics.getRowLayout(row.rowIndex);
           const isLast = row === lastRow;
           const lineBottom = isLast
@@ -502,9 +507,9 @@ const DiagramBody = memo(
             </g>
           );
         })}
-        {rows.slice(0, -1).map((row) => {
+        {drawnRows.map((row) => {
           const last = row.segments[row.segments.length - 1];
-          if (last.itemType === "shaft-hole") return null;
+          if (row === lastRow || last.itemType === "shaft-hole") return null;
           return (
             <VerticalLine
               key={row.rowIndex}
@@ -533,7 +538,7 @@ const DiagramBody = memo(
           width={1}
           dash="3 3"
         />
-        {rows.map((row) => {
+        {drawnRows.map((row) => {
           const { blockTop } = metrics.getRowLayout(row.rowIndex);
           return blockLabels(row.segments, span, width).map((label, index) => (
             <BlockLabel key={`${row.rowIndex}-${index}`} label={label} blockTop={blockTop} />
@@ -594,6 +599,8 @@ const DiagramBody = memo(
   (before, after) =>
     before.locale === after.locale &&
     before.metrics.width === after.metrics.width &&
+    before.band?.fromRow === after.band?.fromRow &&
+    before.band?.toRow === after.band?.toRow &&
     sameDiagramLayout(before.layout, after.layout),
 );
 
@@ -602,6 +609,8 @@ export interface ChainDiagramDrawingProps extends DrawingProps {
   width?: number;
   height?: number;
   className?: string;
+  /** Only the rows that reach into this band of the drawing (see `diagramBands`). */
+  band?: Pick<DiagramBand, "fromRow" | "toRow">;
 }
 
 /** The root element around an already computed layout (the viewer keeps it memoised). */
@@ -609,6 +618,7 @@ export function ChainDiagramDrawing({
   width,
   height,
   className,
+  band,
   ...props
 }: ChainDiagramDrawingProps) {
   const { metrics, locale } = props;
@@ -624,7 +634,7 @@ export function ChainDiagramDrawing({
       data-slot="chain-diagram"
       className={className}
     >
-      <DiagramBody layout={props.layout} metrics={metrics} locale={locale} />
+      <DiagramBody layout={props.layout} metrics={metrics} locale={locale} band={band} />
       <ResultLine metrics={metrics} worstCase={props.worstCase} rss={props.rss} locale={locale} />
     </svg>
   );

@@ -1,88 +1,223 @@
 /**
- * The chain diagram of a long chain, drawn as one image of its SVG text instead of as elements of
- * the page: thousands of rows made tens of thousands of elements that every layout of the page
- * went through, and that took most of the time to first show a restored chain. The image is
- * laid out and painted as one box; its text is built by the renderer the reports use, loaded
- * when first needed.
+ * The chain diagram of a long chain, drawn as a picture instead of as elements of the page:
+ * thousands of rows made tens of thousands of elements that every layout of the page went
+ * through, and that took most of the time to first show a restored chain. The picture is a
+ * canvas, laid out and painted as one box. It is rasterised band by band (each band's SVG text
+ * from the renderer the reports use, loaded when first needed, drawn in a task of its own), so
+ * that no single task holds up the keys and clicks that come meanwhile: as one image of its
+ * whole SVG text, 3,000 rows took one task of over a second to build and another to draw, and a
+ * click made during it overtook keys typed before it. A new picture replaces the shown one only
+ * once it is complete.
  */
-import { useEffect, useState } from "react";
-import { sameDiagramLayout, type DiagramLayout } from "../core/diagramLayout";
-import type { Analysis } from "../core/engine";
-import type { ChainRow, Specification } from "../core/records";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import {
+  diagramBands,
+  sameDiagramLayout,
+  type DiagramLayout,
+  type DiagramMetrics,
+} from "../core/diagramLayout";
 import { translate } from "../core/texts";
 
-/** From this many rows on, the workspace draws the diagram as an image. */
+/** From this many rows on, the workspace draws the diagram as a picture. */
 export const imageDiagramRowCount = 500;
-/** How long typing pauses (ms) before the image shows the edit. */
+/** How long typing pauses (ms) before the picture shows the edit. */
 const redrawAfterMs = 300;
+/** Drawing rows rasterised in one task. */
+const rowsPerBand = 16;
+/** Bands wait until no key, click or wheel has come for this long (ms). */
+const inputQuietMs = 150;
+
+/** When the page last handled a key, a press of the pointer or a wheel turn. */
+let lastInputAt = -Infinity;
+let listening = false;
+function listenForInput(): void {
+  if (listening || typeof window === "undefined") return;
+  listening = true;
+  const note = () => {
+    lastInputAt = performance.now();
+  };
+  for (const type of ["keydown", "pointerdown", "wheel"]) {
+    window.addEventListener(type, note, { capture: true, passive: true });
+  }
+}
+
+/** Resolves once no input has come for `inputQuietMs`, or the job is called off. */
+async function inputQuiet(job: Job): Promise<void> {
+  for (;;) {
+    const left = lastInputAt + inputQuietMs - performance.now();
+    if (left <= 0 || job.cancelled) return;
+    await new Promise((done) => setTimeout(done, left));
+  }
+}
+
+/** A picture being drawn, and what it will show. */
+interface Job {
+  cancelled: boolean;
+  timer?: ReturnType<typeof setTimeout>;
+  readonly layout: DiagramLayout;
+  readonly line: string;
+  readonly pixelWidth: number;
+  readonly pixelHeight: number;
+}
+
+function cancel(job: Job | null): void {
+  if (job === null) return;
+  job.cancelled = true;
+  clearTimeout(job.timer);
+}
+
+/** Whether two pictures show the same. */
+function drawsSame(a: Omit<Job, "cancelled">, b: Omit<Job, "cancelled">): boolean {
+  return (
+    a.line === b.line &&
+    a.pixelWidth === b.pixelWidth &&
+    a.pixelHeight === b.pixelHeight &&
+    sameDiagramLayout(a.layout, b.layout)
+  );
+}
+
+interface Picture {
+  readonly canvas: HTMLCanvasElement;
+  readonly layout: DiagramLayout;
+  readonly line: string;
+  readonly pixelWidth: number;
+  readonly pixelHeight: number;
+}
+
+interface Figures {
+  readonly worstCaseTolerance: number;
+  readonly rssTolerance: number;
+}
+
+/** The image of an SVG text once it has loaded; null when it cannot be read. */
+function svgImage(svg: string): Promise<{ image: HTMLImageElement; release: () => void } | null> {
+  return new Promise((resolve) => {
+    const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+    const image = new Image();
+    const release = () => URL.revokeObjectURL(url);
+    image.onload = () => resolve({ image, release });
+    image.onerror = () => {
+      release();
+      resolve(null);
+    };
+    image.src = url;
+  });
+}
+
+/** The whole picture on a canvas not yet shown; null when the job was called off first. */
+async function drawPicture(
+  job: Job,
+  layout: DiagramLayout,
+  metrics: DiagramMetrics,
+  figures: Figures,
+  locale: string,
+  pixelWidth: number,
+  pixelHeight: number,
+): Promise<HTMLCanvasElement | null> {
+  const { renderChainDiagramBandSvg } = await import("./chainDiagramSvg");
+  const canvas = document.createElement("canvas");
+  canvas.width = pixelWidth;
+  canvas.height = pixelHeight;
+  Object.assign(canvas.style, { display: "block", width: "100%", height: "100%" });
+  const context = canvas.getContext("2d");
+  if (context === null) return null;
+  for (const band of diagramBands(metrics, pixelHeight, rowsPerBand)) {
+    // Keys and clicks first: a band is drawn only while the user does not type or click.
+    await inputQuiet(job);
+    if (job.cancelled) return null;
+    // Loading the band's image ends the task: each band is built, read and drawn apart.
+    const loaded = await svgImage(
+      renderChainDiagramBandSvg(layout, metrics, figures, locale, band, pixelWidth, pixelHeight),
+    );
+    if (loaded === null) continue;
+    if (!job.cancelled)
+      context.drawImage(
+        loaded.image,
+        ...([0, band.y, pixelWidth, band.height] as const),
+        ...([0, band.y, pixelWidth, band.height] as const),
+      );
+    loaded.release();
+  }
+  return job.cancelled ? null : canvas;
+}
 
 export function ChainDiagramImage({
   layout,
-  chainRows,
-  specification,
-  analysis,
+  metrics,
+  worstCase,
+  rss,
   locale,
   width,
   height,
   className,
 }: {
-  /** The layout of `chainRows`, as the viewer has it: an edit that draws the same keeps the image. */
+  /** The layout the viewer has: an edit that draws the same keeps the picture. */
   layout: DiagramLayout;
-  chainRows: readonly ChainRow[];
-  specification: Specification;
-  analysis: Analysis;
+  metrics: DiagramMetrics;
+  worstCase: number;
+  rss: number;
   locale: string;
+  /** Displayed size in CSS pixels. */
   width: number;
   height: number;
   className?: string;
 }) {
-  // The image and what it shows: a layout that draws the same with the same result line keeps it.
-  const [image, setImage] = useState<{ url: string; layout: DiagramLayout; line: string } | null>(
-    null,
-  );
-  const line = `${analysis.worstCaseTolerance} ${analysis.rssTolerance} ${locale}`;
-  const same = image !== null && image.line === line && sameDiagramLayout(image.layout, layout);
-  const drawn = image !== null;
+  const boxRef = useRef<HTMLDivElement>(null);
+  const [picture, setPicture] = useState<Picture | null>(null);
+  const pending = useRef<Job | null>(null);
+  const scale = (typeof window === "undefined" ? 1 : window.devicePixelRatio) || 1;
+  const pixelWidth = Math.max(Math.round(width * scale), 1);
+  const pixelHeight = Math.max(Math.round(height * scale), 1);
+  // What the picture shows: the same layout with the same result line at the same size keeps it.
+  const line = `${worstCase} ${rss} ${locale}`;
+  const same = picture !== null && drawsSame(picture, { layout, line, pixelWidth, pixelHeight });
+  const drawn = picture !== null;
   useEffect(() => {
+    listenForInput();
+    // A picture on its way that shows the same goes on (an edit of a text, say); one that
+    // shows something else is called off.
+    const target = { layout, line, pixelWidth, pixelHeight };
+    const going = pending.current;
+    if (going !== null && !going.cancelled && !same && drawsSame(going, target)) return;
+    cancel(pending.current);
+    pending.current = null;
     if (same) return;
-    let current = true;
-    // The first image at once; a new one only once typing pauses, since building the text of
-    // thousands of rows takes long enough to hold up the keys typed meanwhile.
-    const timer = setTimeout(
+    const job: Job = { cancelled: false, ...target };
+    pending.current = job;
+    // The first picture at once; a new one only once typing pauses, so that an edit's keys are
+    // not shared with the rasterising.
+    job.timer = setTimeout(
       () =>
-        void import("./chainDiagramSvg").then(({ renderChainDiagramSvg }) => {
-          if (!current) return;
-          const svg = renderChainDiagramSvg(chainRows, specification, analysis, locale);
-          const url =
-            svg === undefined
-              ? null
-              : URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
-          setImage(url === null ? null : { url, layout, line });
+        void drawPicture(
+          job,
+          layout,
+          metrics,
+          { worstCaseTolerance: worstCase, rssTolerance: rss },
+          locale,
+          pixelWidth,
+          pixelHeight,
+        ).then((canvas) => {
+          if (job.cancelled) return;
+          pending.current = null;
+          if (canvas !== null) setPicture({ canvas, layout, line, pixelWidth, pixelHeight });
         }),
       drawn ? redrawAfterMs : 0,
     );
-    return () => {
-      current = false;
-      clearTimeout(timer);
-    };
-  }, [chainRows, specification, analysis, locale, layout, line, same, drawn]);
-  const url = image?.url ?? null;
-  useEffect(
-    () => () => setImage((last) => (last !== null && URL.revokeObjectURL(last.url), null)),
-    [],
-  );
-  // Until the image is ready its room is kept, so that nothing around it moves.
-  if (url === null) return <div className={className} style={{ width, height }} />;
+  }, [layout, metrics, worstCase, rss, locale, line, same, drawn, pixelWidth, pixelHeight]);
+  useEffect(() => () => cancel(pending.current), []);
+  // Until a picture is ready its room is kept, so that nothing around it moves; a shown picture
+  // stretches to a new size until the picture for that size replaces it.
+  useLayoutEffect(() => {
+    if (picture !== null) boxRef.current?.replaceChildren(picture.canvas);
+  }, [picture]);
   return (
-    <img
+    <div
+      ref={boxRef}
       data-slot="chain-diagram"
       role="img"
-      alt={translate(locale, "chain.diagramAriaLabel")}
-      src={url}
-      width={width}
-      height={height}
+      aria-label={translate(locale, "chain.diagramAriaLabel")}
       className={className}
-      draggable={false}
+      style={{ width, height }}
     />
   );
 }

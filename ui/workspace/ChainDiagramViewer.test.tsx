@@ -83,21 +83,48 @@ describe("ChainDiagramViewer", { timeout: 20000 }, () => {
 });
 
 describe("a long chain's diagram", { timeout: 20000 }, () => {
-  it("is one image of the drawing's text instead of its elements", async () => {
+  it("is a picture rasterised band by band from the drawing's text, shown once complete", async () => {
     const made: Blob[] = [];
+    const draws: number[][] = [];
     const { createObjectURL, revokeObjectURL } = URL;
+    const { getContext } = HTMLCanvasElement.prototype;
+    const { Image } = window;
     URL.createObjectURL = (blob: Blob) => (made.push(blob), `blob:diagram-${made.length}`);
     URL.revokeObjectURL = () => {};
+    HTMLCanvasElement.prototype.getContext = (() => ({
+      drawImage: (_image: unknown, ...edges: number[]) => void draws.push(edges),
+    })) as unknown as typeof getContext;
+    // An image loads in a task of its own, as in a browser.
+    window.Image = class {
+      onload: (() => void) | null = null;
+      set src(_url: string) {
+        setTimeout(() => this.onload?.());
+      }
+    } as unknown as typeof Image;
     try {
       const seed = seedChainRows();
       const rows = Array.from({ length: 600 }, (_, i) =>
         normalizeChainRow({ ...seed[i % seed.length], id: `row-${i}`, no: i + 1 }),
       );
       renderViewer(rows);
-      const image = await screen.findByRole("img", { name: "Dimension chain diagram" });
-      expect(image.tagName).toBe("IMG");
-      expect(image).toHaveAttribute("src", "blob:diagram-1");
+      const box = await screen.findByRole("img", { name: "Dimension chain diagram" });
+      expect(box.tagName).toBe("DIV");
       expect(document.querySelector("svg[data-slot=chain-diagram]")).toBeNull();
+      const canvas = await waitFor(() => {
+        const shown = box.querySelector("canvas");
+        if (shown === null) throw new Error("no picture shown yet");
+        return shown;
+      });
+      // Each band's text drawn clipped to its rows of pixels, top to bottom, the whole height.
+      expect(draws.length).toBeGreaterThan(10);
+      expect(made).toHaveLength(draws.length);
+      let y = 0;
+      for (const [sx, sy, width, height, dx, dy, toWidth, toHeight] of draws) {
+        expect([sx, sy, width, height]).toEqual([dx, dy, toWidth, toHeight]);
+        expect([sx, sy, width]).toEqual([0, y, canvas.width]);
+        y += height;
+      }
+      expect(y).toBe(canvas.height);
       expect(made[0].type).toBe("image/svg+xml");
       const text = await new Promise<string>((resolve) => {
         const reader = new FileReader();
@@ -107,6 +134,8 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       expect(text).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
     } finally {
       Object.assign(URL, { createObjectURL, revokeObjectURL });
+      HTMLCanvasElement.prototype.getContext = getContext;
+      window.Image = Image;
     }
   });
 });

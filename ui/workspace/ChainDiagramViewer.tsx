@@ -186,10 +186,10 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
             {drawNow && size !== null && chainRows.length >= imageDiagramRowCount && (
               <ChainDiagramImage
                 layout={layout}
+                metrics={metrics}
                 className="m-auto shrink-0 bg-white"
-                chainRows={chainRows}
-                specification={specification}
-                analysis={analysis}
+                worstCase={analysis.worstCaseTolerance}
+                rss={analysis.rssTolerance}
                 locale={locale}
                 width={metrics.width * factor}
                 height={metrics.height * factor}
