@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  analysisBlindRowFields,
   computeAnalysis,
   computeCp,
   computeCpk,
@@ -324,5 +325,22 @@ describe("row metrics", () => {
     expect(metrics.get("same")?.variance).toBeCloseTo(0.04, 12);
     expect([...metrics.keys()]).toEqual(["same", "__proto__"]);
     expect(metrics.get("__proto__")?.stdDeviation).toBeCloseTo(0.1, 12);
+  });
+});
+
+describe("fields the analysis does not read", () => {
+  it("gives the same analysis whatever the rows' texts say", () => {
+    const rows = seedChainRows("en-US");
+    const renamed = rows.map((row) => {
+      const texts = Object.fromEntries(
+        [...analysisBlindRowFields].map((field) => [field, `other ${field} of ${row.id}`]),
+      );
+      return { ...row, ...texts };
+    });
+    expect(renamed.some((row) => row.itemType === "shaft-hole")).toBe(true);
+    const input = { specification: defaultSpecification };
+    expect(computeAnalysis({ ...input, chainRows: renamed })).toEqual(
+      computeAnalysis({ ...input, chainRows: rows }),
+    );
   });
 });

@@ -260,6 +260,17 @@ export function computeGasketCompression(
   };
 }
 
+/**
+ * The row fields the analysis never reads (the texts that name a part): an edit of only these
+ * leaves the analysis as it was, and the store keeps it rather than work it out again.
+ */
+export const analysisBlindRowFields: ReadonlySet<string> = new Set([
+  "partCode",
+  "description",
+  "shaftPartCode",
+  "shaftDescription",
+]);
+
 export function computeAnalysis(input: AnalysisInput): Analysis {
   const rows = input.chainRows;
   const { lowerLimit, upperLimit } = input.specification;

@@ -95,6 +95,29 @@ describe("first start", () => {
 });
 
 describe("editing the active chain", () => {
+  it("keeps the analysis through edits of texts only, and works it out again for the rest", () => {
+    const store = newStore();
+    const rowId = store.getState().chainRows[0].id;
+    const kept = store.getState().analysis;
+    store.getState().updateChainRow(rowId, { description: "Flange face" });
+    store.getState().updateChainRow(rowId, { partCode: "F", shaftDescription: "x" });
+    store.getState().setHeader({ interfaceId: "Seat" });
+    expect(store.getState().analysis).toBe(kept);
+    expect(store.getState().chainRows[0].description).toBe("Flange face");
+    expect(store.getState().isDirty).toBe(true);
+
+    for (const edit of [
+      () => store.getState().updateChainRow(rowId, { description: "y", nominalDim: 9 }),
+      () => store.getState().updateChainRow(rowId, { direction: -1 }),
+      () => store.getState().setSpecification({ upperLimit: 0.1 }),
+    ]) {
+      const before = store.getState().analysis;
+      edit();
+      expect(store.getState().analysis).not.toBe(before);
+    }
+    expect(store.getState().analysis).toEqual(computeAnalysis(store.getState()));
+  });
+
   it("changes row, chain, updatedAt, analysis and dirty flag in one update, and the entry", () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date("2030-05-06T07:08:09.010Z"));

@@ -12,7 +12,7 @@
  */
 import { persist } from "zustand/middleware";
 import { createStore, type StoreApi } from "zustand/vanilla";
-import { computeAnalysis, type Analysis } from "./engine";
+import { analysisBlindRowFields, computeAnalysis, type Analysis } from "./engine";
 import { normalizeChainRow, workingCopyOf } from "./normalize";
 import {
   defaultStorage,
@@ -216,8 +216,12 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
   let saving: ProjectSaving = options.saving ?? { save: notHandedIn, saveAs: notHandedIn };
 
   const actions = (set: Setter, get: () => AppStore): AppActions => {
-    /** The common path of every edit of the active chain: one state update. */
-    const applyEdit = (part: Partial<WorkingCopy>) => {
+    /**
+     * The common path of every edit of the active chain: one state update. An edit that changes
+     * nothing the analysis reads (a header, a row's texts) keeps the analysis it had, so that
+     * the views drawn from it are left alone while such a text is typed.
+     */
+    const applyEdit = (part: Partial<WorkingCopy>, keepsAnalysis = false) => {
       revision += 1;
       set((state) => {
         const copy: WorkingCopy = {
@@ -229,7 +233,10 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
           ...copy,
           project: commitWorkingCopy(state.project, state.activeChainId, copy),
           isDirty: true,
-          analysis: computeAnalysis(copy),
+          analysis:
+            keepsAnalysis || (part.specification === undefined && part.chainRows === undefined)
+              ? state.analysis
+              : computeAnalysis(copy),
         };
       });
     };
@@ -286,9 +293,10 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
       updateChainRow: (rowId, patch) => {
         const rows = get().chainRows;
         if (!rows.some((row) => row.id === rowId)) return;
-        applyEdit({
-          chainRows: rows.map((row) => (row.id === rowId ? mergedRow(row, patch) : row)),
-        });
+        applyEdit(
+          { chainRows: rows.map((row) => (row.id === rowId ? mergedRow(row, patch) : row)) },
+          Object.keys(patch).every((field) => analysisBlindRowFields.has(field)),
+        );
       },
       addChainRow: () => {
         const rows = get().chainRows;
