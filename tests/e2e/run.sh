@@ -386,11 +386,9 @@ source "$root/tests/e2e/shell.sh"
 source "$root/tests/e2e/help.sh"
 source "$root/tests/e2e/main_road.sh"
 source "$root/tests/e2e/close.sh"
-# Typing into the real window at 25 characters a second, then clicking the next field. It holds
-# on the seed chain and on 300 rows on a quiet machine but not yet at 3,000, and on a busy one
-# (load far above the cores) keys land in the next field even on the seed chain, so for now it
-# runs only when asked for (E2E_TYPING=1).
-[ "${E2E_TYPING:-}" = 1 ] && source "$root/tests/e2e/typing.sh"
+# Typing into the real window at 25 characters a second, then clicking the next field, on the
+# seed chain and on 300 rows (TYPING_ROWS adds longer chains, e.g. TYPING_ROWS=3000).
+source "$root/tests/e2e/typing.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

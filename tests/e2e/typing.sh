@@ -32,6 +32,9 @@ typing_report() { # window
   done
   return 1
 }
+# xdotool (3.20160805) waits half of --delay after a key's press and half after its release, so
+# 25 characters a second are --delay 80.
+typing_delay=80
 typing_click() { # window, "x,y"
   xdotool mousemove --window "$1" "${2%,*}" "${2#*,}" click 1
 }
@@ -49,10 +52,10 @@ typing_round() { # window, name
   sleep 0.5
   before=$(typing_report "$window") || before=""
   typing_click "$window" "$(typing_value "$before" d1)"
-  xdotool type --delay 40 "$typing_first"
+  xdotool type --delay "$typing_delay" "$typing_first"
   sleep 0.1
   typing_click "$window" "$(typing_value "$before" d2)"
-  xdotool type --delay 40 "$typing_second"
+  xdotool type --delay "$typing_delay" "$typing_second"
   typing_click "$window" "$(typing_value "$before" n1)"
   # The page may still be working off the keys: ask (the answer comes after them) until the
   # second text is complete, or as it stands after a minute.
