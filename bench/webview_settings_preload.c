@@ -34,6 +34,10 @@ void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
         else if (strcmp(wanted, "never") == 0) policy = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
         webkit_settings_set_hardware_acceleration_policy(settings, policy);
     }
+    /* The page's console on standard output, for diagnosing a run. */
+    const char* console = getenv("KESTRANE_BENCH_CONSOLE");
+    if (console && strcmp(console, "1") == 0)
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     fprintf(stderr, "bench-settings: hardware-acceleration-policy=%s\n",
             policy_name(webkit_settings_get_hardware_acceleration_policy(settings)));
     load(view, uri);
