@@ -387,6 +387,20 @@ interface DrawingProps {
   locale: string;
 }
 
+/** Each segment's extent, kept per metrics: a long chain's picture draws its rows band by band. */
+const extentsByMetrics = new WeakMap<DiagramMetrics, Map<DiagramSegment, SegmentExtent>>();
+function segmentExtents(
+  layout: DiagramLayout,
+  metrics: DiagramMetrics,
+): Map<DiagramSegment, SegmentExtent> {
+  const kept = extentsByMetrics.get(metrics);
+  if (kept !== undefined) return kept;
+  const extents = new Map<DiagramSegment, SegmentExtent>();
+  layout.segments.forEach((segment, index) => extents.set(segment, metrics.extents[index]));
+  extentsByMetrics.set(metrics, extents);
+  return extents;
+}
+
 type BodyProps = Pick<DrawingProps, "layout" | "metrics" | "locale"> & {
   /** Only the rows that reach into this band (see `diagramBands`); every row when not given. */
   band?: Pick<DiagramBand, "fromRow" | "toRow">;
@@ -415,8 +429,7 @@ const DiagramBody = memo(
   function DiagramBody({ layout, metrics, locale, band }: BodyProps) {
     const { scale, rows, width, summaryY } = metrics;
     const drawnRows = band === undefined ? rows : rows.slice(band.fromRow, band.toRow + 1);
-    const extentOf = new Map<DiagramSegment, SegmentExtent>();
-    layout.segments.forEach((segment, index) => extentOf.set(segment, metrics.extents[index]));
+    const extentOf = segmentExtents(layout, metrics);
     const span = (segment: DiagramSegment) => {
       const extent = extentOf.get(segment) as SegmentExtent;
       return [scale(extent.visualStart), scale(extent.visualEnd)] as const;

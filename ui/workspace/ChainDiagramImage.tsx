@@ -3,11 +3,11 @@
  * thousands of rows made tens of thousands of elements that every layout of the page went
  * through, and that took most of the time to first show a restored chain. The picture is a
  * canvas, laid out and painted as one box. It is rasterised band by band (each band's SVG text
- * from the renderer the reports use, loaded when first needed, drawn in a task of its own), so
- * that no single task holds up the keys and clicks that come meanwhile: as one image of its
- * whole SVG text, 3,000 rows took one task of over a second to build and another to draw, and a
- * click made during it overtook keys typed before it. A new picture replaces the shown one only
- * once it is complete.
+ * from the renderer the reports use, loaded when first needed, drawn in a task of its own, and
+ * only while no key or click comes), so that no task holds up the keys and clicks the user
+ * makes: as one image of its whole SVG text, 3,000 rows took one task of over a second to build
+ * and another to draw, and a click made during it overtook keys typed before it. A new picture
+ * replaces the shown one only once it is complete.
  */
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import {
@@ -89,17 +89,19 @@ interface Figures {
   readonly rssTolerance: number;
 }
 
-/** The image of an SVG text once it has loaded; null when it cannot be read. */
-function svgImage(svg: string): Promise<{ image: HTMLImageElement; release: () => void } | null> {
+/**
+ * Loads an SVG text into `image` (one image serves every band of a picture); resolves with
+ * whether it could be read, and the release of its address.
+ */
+function loadSvg(
+  image: HTMLImageElement,
+  svg: string,
+): Promise<{ ok: boolean; release: () => void }> {
   return new Promise((resolve) => {
     const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
-    const image = new Image();
     const release = () => URL.revokeObjectURL(url);
-    image.onload = () => resolve({ image, release });
-    image.onerror = () => {
-      release();
-      resolve(null);
-    };
+    image.onload = () => resolve({ ok: true, release });
+    image.onerror = () => resolve({ ok: false, release });
     image.src = url;
   });
 }
@@ -121,23 +123,25 @@ async function drawPicture(
   Object.assign(canvas.style, { display: "block", width: "100%", height: "100%" });
   const context = canvas.getContext("2d");
   if (context === null) return null;
+  const image = new Image();
   for (const band of diagramBands(metrics, pixelHeight, rowsPerBand)) {
     // Keys and clicks first: a band is drawn only while the user does not type or click.
     await inputQuiet(job);
     if (job.cancelled) return null;
     // Loading the band's image ends the task: each band is built, read and drawn apart.
-    const loaded = await svgImage(
+    const loaded = await loadSvg(
+      image,
       renderChainDiagramBandSvg(layout, metrics, figures, locale, band, pixelWidth, pixelHeight),
     );
-    if (loaded === null) continue;
-    if (!job.cancelled)
+    if (loaded.ok && !job.cancelled)
       context.drawImage(
-        loaded.image,
+        image,
         ...([0, band.y, pixelWidth, band.height] as const),
         ...([0, band.y, pixelWidth, band.height] as const),
       );
     loaded.release();
   }
+  image.removeAttribute("src");
   return job.cancelled ? null : canvas;
 }
 

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { computeAnalysis } from "../core/engine";
 import { defaultSpecification, seedChainRows, type ChainRow } from "../core/records";
 import { normalizeChainRow } from "../core/normalize";
@@ -82,6 +82,13 @@ describe("ChainDiagramViewer", { timeout: 20000 }, () => {
   });
 });
 
+function longChain(): ChainRow[] {
+  const seed = seedChainRows();
+  return Array.from({ length: 600 }, (_, i) =>
+    normalizeChainRow({ ...seed[i % seed.length], id: `row-${i}`, no: i + 1 }),
+  );
+}
+
 describe("a long chain's diagram", { timeout: 20000 }, () => {
   it("is a picture rasterised band by band from the drawing's text, shown once complete", async () => {
     const made: Blob[] = [];
@@ -100,13 +107,13 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       set src(_url: string) {
         setTimeout(() => this.onload?.());
       }
+      removeAttribute() {}
     } as unknown as typeof Image;
+    // The viewer's box has room (jsdom lays nothing out).
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(608);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(408);
     try {
-      const seed = seedChainRows();
-      const rows = Array.from({ length: 600 }, (_, i) =>
-        normalizeChainRow({ ...seed[i % seed.length], id: `row-${i}`, no: i + 1 }),
-      );
-      renderViewer(rows);
+      renderViewer(longChain());
       const box = await screen.findByRole("img", { name: "Dimension chain diagram" });
       expect(box.tagName).toBe("DIV");
       expect(document.querySelector("svg[data-slot=chain-diagram]")).toBeNull();
@@ -125,6 +132,9 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
         y += height;
       }
       expect(y).toBe(canvas.height);
+      // Fitted to the box: 400 pixels high, the width in proportion.
+      expect(canvas.height).toBe(400);
+      expect(canvas.width).toBeLessThan(50);
       expect(made[0].type).toBe("image/svg+xml");
       const text = await new Promise<string>((resolve) => {
         const reader = new FileReader();
@@ -136,6 +146,14 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       Object.assign(URL, { createObjectURL, revokeObjectURL });
       HTMLCanvasElement.prototype.getContext = getContext;
       window.Image = Image;
+      vi.restoreAllMocks();
     }
+  });
+
+  it("waits for a box with room before it draws anything", async () => {
+    renderViewer(longChain());
+    await screen.findByRole("button", { name: "Zoom in" });
+    await act(() => new Promise((done) => setTimeout(done, 50)));
+    expect(screen.queryByRole("img", { name: "Dimension chain diagram" })).toBeNull();
   });
 });

@@ -183,18 +183,23 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
           <div className="flex min-h-full w-max min-w-full p-1">
             {/* The drawing's colours are fixed for a light ground: it keeps a white sheet of its
                 own in the dark theme too. */}
-            {drawNow && size !== null && chainRows.length >= imageDiagramRowCount && (
-              <ChainDiagramImage
-                layout={layout}
-                metrics={metrics}
-                className="m-auto shrink-0 bg-white"
-                worstCase={analysis.worstCaseTolerance}
-                rss={analysis.rssTolerance}
-                locale={locale}
-                width={metrics.width * factor}
-                height={metrics.height * factor}
-              />
-            )}
+            {/* A picture waits for a box with room: unmeasured, a long chain would be
+                rasterised at its natural size, tens of thousands of pixels high. */}
+            {drawNow &&
+              room.width > 0 &&
+              room.height > 0 &&
+              chainRows.length >= imageDiagramRowCount && (
+                <ChainDiagramImage
+                  layout={layout}
+                  metrics={metrics}
+                  className="m-auto shrink-0 bg-white"
+                  worstCase={analysis.worstCaseTolerance}
+                  rss={analysis.rssTolerance}
+                  locale={locale}
+                  width={metrics.width * factor}
+                  height={metrics.height * factor}
+                />
+              )}
             {drawNow && size !== null && chainRows.length < imageDiagramRowCount && (
               <ChainDiagramDrawing
                 className="m-auto shrink-0 bg-white"
