@@ -118,6 +118,30 @@ const benchReport = `<script>
           window.invoke("plugin:window|set_title", { label: ${JSON.stringify(mainWindowLabel)}, value: "bench-painted" })));
     </script>`;
 
+/** The entry script's tag as Vite writes it into index.html. */
+const entryScript = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
+
+/**
+ * Starts the entry script once the first frame has been painted (two animation frames, then a
+ * task), or at once when the frame stays hidden. Run as the page is parsed, the script's
+ * loading, parsing and first render came before the frame's first paint.
+ */
+const entryLoader = (src: string) => `<script>
+      (function () {
+        function start() {
+          var script = document.createElement("script");
+          script.type = "module";
+          script.crossOrigin = "";
+          script.src = ${JSON.stringify(src)};
+          document.head.appendChild(script);
+        }
+        if (document.documentElement.hasAttribute("data-stored-state")) start();
+        else requestAnimationFrame(function () {
+          requestAnimationFrame(function () { setTimeout(start, 0); });
+        });
+      })();
+    </script>`;
+
 export function prerenderFirstFrame(define: UserConfig["define"]): Plugin {
   let outDir = "";
   let root = "";
@@ -134,6 +158,8 @@ export function prerenderFirstFrame(define: UserConfig["define"]): Plugin {
       const file = join(outDir, "index.html");
       const page = await readFile(file, "utf8");
       if (!page.includes(rootElement)) throw new Error("index.html has no empty root element");
+      const entry = entryScript.exec(page);
+      if (entry === null) throw new Error("index.html has no entry script where Vite writes it");
       const { createServer } = await import("vite");
       const uninstall = await installDom();
       const server = await createServer({
@@ -155,7 +181,12 @@ export function prerenderFirstFrame(define: UserConfig["define"]): Plugin {
         // input before the script's own frame replaces it.
         const frame = markup.replace(/^<div /, '<div data-first-frame="" inert="" ');
         const bench = process.env.VITE_KESTRANE_BENCH === "1" ? benchReport : "";
-        await writeFile(file, page.replace(rootElement, `<div id="root">${frame}</div>${bench}`));
+        await writeFile(
+          file,
+          page
+            .replace(entry[0], "")
+            .replace(rootElement, `<div id="root">${frame}</div>${bench}${entryLoader(entry[1])}`),
+        );
       } finally {
         await server.close();
         uninstall();
