@@ -133,12 +133,11 @@ async function drawPicture(
       image,
       renderChainDiagramBandSvg(layout, metrics, figures, locale, band, pixelWidth, pixelHeight),
     );
-    if (loaded.ok && !job.cancelled)
-      context.drawImage(
-        image,
-        ...([0, band.y, pixelWidth, band.height] as const),
-        ...([0, band.y, pixelWidth, band.height] as const),
-      );
+    // The band's rows of pixels of the whole-size text, to the same rows of the canvas.
+    const { y, height } = band;
+    if (loaded.ok && !job.cancelled) {
+      context.drawImage(image, 0, y, pixelWidth, height, 0, y, pixelWidth, height);
+    }
     loaded.release();
   }
   image.removeAttribute("src");
