@@ -355,18 +355,17 @@ describe("diagramBands", () => {
         expect(band.height).toBeGreaterThan(0);
         expect(Number.isInteger(band.y) && Number.isInteger(band.height)).toBe(true);
         if (index > 0) expect(band.y).toBe(bands[index - 1].y + bands[index - 1].height);
-        // Units and pixels agree, and the bands meet in units too.
-        expect(band.top).toBeCloseTo((band.y / total) * metrics.height, 9);
-        expect(band.bottom).toBeCloseTo(((band.y + band.height) / total) * metrics.height, 9);
       });
       const last = bands[bands.length - 1];
       expect(last.y + last.height).toBe(total);
-      expect(last.bottom).toBeCloseTo(metrics.height, 9);
+      // The drawing units a band's pixel rows show.
+      const unit = (pixel: number) => (pixel / total) * metrics.height;
       for (const band of bands) {
+        const [bandTop, bandBottom] = [unit(band.y), unit(band.y + band.height)];
         for (const row of metrics.rows) {
           // A row draws from its block top to the next row's block top (labels and guides within).
           const top = firstBlockTop + row.rowIndex * rowStep;
-          const reaches = top < band.bottom && top + rowStep > band.top;
+          const reaches = top < bandBottom && top + rowStep > bandTop;
           if (reaches) {
             expect(row.rowIndex).toBeGreaterThanOrEqual(band.fromRow);
             expect(row.rowIndex).toBeLessThanOrEqual(band.toRow);

@@ -542,14 +542,12 @@ export function fitFactor(
 
 /**
  * One horizontal band of a drawing rasterised piece by piece: device pixel rows `y` to
- * `y + height` of the whole picture, showing drawing units `top` to `bottom`, with the drawing
- * rows `fromRow` … `toRow` (inclusive) that reach into it.
+ * `y + height` of the whole picture, with the drawing rows `fromRow` … `toRow` (inclusive) that
+ * reach into it.
  */
 export interface DiagramBand {
   readonly y: number;
   readonly height: number;
-  readonly top: number;
-  readonly bottom: number;
   readonly fromRow: number;
   readonly toRow: number;
 }
@@ -582,7 +580,7 @@ export function diagramBands(
     // A row's marks run from a little above its block to a little below the next row's block top.
     const fromRow = Math.max(Math.floor((top - bandRowMargin - firstBlockTop) / rowStep) - 1, 0);
     const toRow = Math.min(Math.ceil((bottom + bandRowMargin - firstBlockTop) / rowStep), lastRow);
-    bands.push({ y, height: next - y, top, bottom, fromRow, toRow });
+    bands.push({ y, height: next - y, fromRow, toRow });
     y = next;
   }
   return bands;
