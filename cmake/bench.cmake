@@ -8,6 +8,11 @@ find_package(X11)
 if(X11_FOUND)
   add_executable(start_probe EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/start_probe.c")
   target_link_libraries(start_probe PRIVATE X11::X11)
+  # Times input from outside: an event through XTEST to the first change of a window's pixels.
+  if(X11_XTest_FOUND AND X11_Xdamage_FOUND)
+    add_executable(pixel_probe EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/pixel_probe.c")
+    target_link_libraries(pixel_probe PRIVATE X11::X11 X11::Xtst X11::Xdamage)
+  endif()
 endif()
 # Gives a program's web view the hardware acceleration policy named in the environment.
 add_library(webview_settings_preload MODULE EXCLUDE_FROM_ALL

@@ -1,0 +1,261 @@
+/* Times input from outside, as the user sees it: from an input event sent through the X server
+ * to the moment the pixels of an area of the window change.
+ *
+ *   pixel_probe --window ID --area X,Y,W,H [--timeout MS] [--repeat N] [--quiet] STEP…
+ *
+ * Steps, in order (the list runs N times, default 1); coordinates are window pixels:
+ *   key:NAME     press and release the key NAME (an X keysym name: 5, BackSpace, Tab), timed
+ *   move:X,Y     move the pointer there, timed
+ *   click:X,Y    move there, then press and release the first button, timed from the press
+ *   sleep:MS     wait, untimed
+ *   free:STEP    send STEP untimed (free:key:Tab)
+ *
+ * A timed step grabs the area just before the event and then waits, blocked in poll() on the X
+ * connection, for damage reported on the window (the DAMAGE extension) or 4 ms, whichever
+ * comes first, and grabs the area again; the first grab that differs ends the step. A step
+ * whose area does not change within the timeout (default 2000 ms) counts as a timeout. Events
+ * go through XTEST, as a real keyboard's and mouse's do: the server hands them to the window
+ * like any other.
+ *
+ * Output: one line a timed step unless --quiet ("step=<n> <what> ms=<ms|timeout>"), then
+ *   n=<timed steps> p50=<ms> p95=<ms> max=<ms> timeouts=<n>
+ */
+#define _GNU_SOURCE
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+enum kind { KEY, MOVE, CLICK, SLEEP };
+struct step {
+    enum kind kind;
+    int timed;
+    KeyCode key;
+    int x, y, ms;
+    const char *text;
+};
+
+static Display *dpy;
+static Window window;
+static int area_x, area_y, area_w, area_h;
+static int damage_event;
+
+static double now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+static void sleep_ms(int ms) {
+    struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    nanosleep(&t, NULL);
+}
+
+/* The area's pixels, as the server holds them now (NULL when the window is gone). */
+static XImage *grab(void) {
+    return XGetImage(dpy, window, area_x, area_y, (unsigned)area_w, (unsigned)area_h, AllPlanes,
+                     ZPixmap);
+}
+
+static int same(XImage *a, XImage *b) {
+    if (!a || !b) return a == b;
+    size_t bytes = (size_t)a->bytes_per_line * (size_t)a->height;
+    return (size_t)b->bytes_per_line * (size_t)b->height == bytes &&
+           memcmp(a->data, b->data, bytes) == 0;
+}
+
+static void to_root(int x, int y, int *rx, int *ry) {
+    Window child;
+    XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), x, y, rx, ry, &child);
+}
+
+static void send(const struct step *s) {
+    int rx, ry;
+    switch (s->kind) {
+    case KEY:
+        XTestFakeKeyEvent(dpy, s->key, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, s->key, False, CurrentTime);
+        break;
+    case MOVE:
+        to_root(s->x, s->y, &rx, &ry);
+        XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+        break;
+    case CLICK:
+        to_root(s->x, s->y, &rx, &ry);
+        XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+        XSync(dpy, False);
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        break;
+    case SLEEP:
+        break;
+    }
+    XFlush(dpy);
+}
+
+static void drain(void) {
+    while (XPending(dpy)) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+    }
+}
+
+/* Milliseconds from the event to the first changed grab, or -1 at the timeout. */
+static double timed(const struct step *s, int timeout) {
+    drain();
+    XImage *before = grab();
+    if (!before) return -1;
+    if (s->kind == CLICK) {
+        /* The move is part of the set-up, not of what is timed: a hover may repaint too. */
+        struct step move = *s;
+        move.kind = MOVE;
+        send(&move);
+        XSync(dpy, False);
+        sleep_ms(30);
+        XDestroyImage(before);
+        drain();
+        before = grab();
+        if (!before) return -1;
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XFlush(dpy);
+    } else {
+        send(s);
+    }
+    double start = now_ms(), result = -1;
+    struct pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
+    while (now_ms() - start < timeout) {
+        poll(&fd, 1, 4);
+        drain();
+        XImage *after = grab();
+        int changed = !same(before, after);
+        if (after) XDestroyImage(after);
+        if (changed) {
+            result = now_ms() - start;
+            break;
+        }
+    }
+    XDestroyImage(before);
+    return result;
+}
+
+static int parse_step(const char *arg, struct step *s) {
+    memset(s, 0, sizeof *s);
+    s->timed = 1;
+    s->text = arg;
+    if (strncmp(arg, "free:", 5) == 0) {
+        int ok = parse_step(arg + 5, s);
+        s->timed = 0;
+        s->text = arg;
+        return ok;
+    }
+    if (strncmp(arg, "key:", 4) == 0) {
+        KeySym sym = XStringToKeysym(arg + 4);
+        if (sym == NoSymbol) return 0;
+        s->kind = KEY;
+        s->key = XKeysymToKeycode(dpy, sym);
+        return s->key != 0;
+    }
+    if (strncmp(arg, "move:", 5) == 0) {
+        s->kind = MOVE;
+        return sscanf(arg + 5, "%d,%d", &s->x, &s->y) == 2;
+    }
+    if (strncmp(arg, "click:", 6) == 0) {
+        s->kind = CLICK;
+        return sscanf(arg + 6, "%d,%d", &s->x, &s->y) == 2;
+    }
+    if (strncmp(arg, "sleep:", 6) == 0) {
+        s->kind = SLEEP;
+        s->timed = 0;
+        return sscanf(arg + 6, "%d", &s->ms) == 1;
+    }
+    return 0;
+}
+
+static int by_value(const void *a, const void *b) {
+    double x = *(const double *)a, y = *(const double *)b;
+    return (x > y) - (x < y);
+}
+
+int main(int argc, char **argv) {
+    int timeout = 2000, repeat = 1, quiet = 0, first_step = argc;
+    const char *window_text = NULL, *area_text = NULL;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--window") == 0 && i + 1 < argc) window_text = argv[++i];
+        else if (strcmp(argv[i], "--area") == 0 && i + 1 < argc) area_text = argv[++i];
+        else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) timeout = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--quiet") == 0) quiet = 1;
+        else {
+            first_step = i;
+            break;
+        }
+    }
+    if (!window_text || !area_text || first_step >= argc ||
+        sscanf(area_text, "%d,%d,%d,%d", &area_x, &area_y, &area_w, &area_h) != 4 ||
+        area_w <= 0 || area_h <= 0) {
+        fprintf(stderr, "usage: pixel_probe --window ID --area X,Y,W,H [--timeout MS] "
+                        "[--repeat N] [--quiet] STEP…\n");
+        return 2;
+    }
+    dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+        fprintf(stderr, "pixel_probe: no display\n");
+        return 1;
+    }
+    window = (Window)strtoul(window_text, NULL, 0);
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor) ||
+        !XDamageQueryExtension(dpy, &damage_event, &error_base)) {
+        fprintf(stderr, "pixel_probe: the server lacks XTEST or DAMAGE\n");
+        return 1;
+    }
+    XDamageCreate(dpy, window, XDamageReportNonEmpty);
+    int count = argc - first_step;
+    struct step *steps = calloc((size_t)count, sizeof *steps);
+    for (int i = 0; i < count; ++i) {
+        if (!parse_step(argv[first_step + i], &steps[i])) {
+            fprintf(stderr, "pixel_probe: cannot read the step %s\n", argv[first_step + i]);
+            return 2;
+        }
+    }
+    double *times = calloc((size_t)count * (size_t)(repeat > 0 ? repeat : 1), sizeof *times);
+    int timed_steps = 0, timeouts = 0, n = 0;
+    for (int round = 0; round < repeat; ++round) {
+        for (int i = 0; i < count; ++i) {
+            const struct step *s = &steps[i];
+            if (s->kind == SLEEP) {
+                sleep_ms(s->ms);
+                continue;
+            }
+            if (!s->timed) {
+                send(s);
+                XSync(dpy, False);
+                continue;
+            }
+            double ms = timed(s, timeout);
+            ++timed_steps;
+            if (ms < 0) ++timeouts;
+            else times[n++] = ms;
+            if (!quiet) {
+                if (ms < 0) printf("step=%d %s ms=timeout\n", timed_steps, s->text);
+                else printf("step=%d %s ms=%.1f\n", timed_steps, s->text, ms);
+                fflush(stdout);
+            }
+        }
+    }
+    qsort(times, (size_t)n, sizeof *times, by_value);
+    if (n == 0) {
+        printf("n=%d p50=n/a p95=n/a max=n/a timeouts=%d\n", timed_steps, timeouts);
+    } else {
+        printf("n=%d p50=%.1f p95=%.1f max=%.1f timeouts=%d\n", timed_steps, times[(n - 1) / 2],
+               times[(int)((n - 1) * 0.95 + 0.5)], times[n - 1], timeouts);
+    }
+    XCloseDisplay(dpy);
+    return 0;
+}
