@@ -13,6 +13,7 @@
 #include "framework/asset_scheme.hpp"
 #include "framework/bridge_script.hpp"
 #include "framework/fatal.hpp"
+#include "framework/input_gate.hpp"
 #include "framework/ipc_scheme.hpp"
 #include "framework/process_tree.hpp"
 #include "framework/web_context.hpp"
@@ -43,6 +44,7 @@ struct Application::Impl {
         std::string label;
         GtkWindow* window = nullptr;
         WebKitWebView* view = nullptr;
+        std::unique_ptr<InputGate> gate;  // keeps clicks behind the keys typed before them
     };
 
     AppContext context;
@@ -162,7 +164,8 @@ gboolean Application::Impl::on_delete_event(GtkWidget*, GdkEvent*, gpointer self
 }
 
 // GTK drops a window's close request while a modal dialog of another window holds the grab
-// (a native file dialog, say); the request is taken here before GTK sees it.
+// (a native file dialog, say); the request is taken here before GTK sees it. A window's input
+// events pass its gate, which may hold a click until the page has taken the keys before it.
 void Application::Impl::on_gdk_event(GdkEvent* event, gpointer self_ptr) {
     auto* self = static_cast<Impl*>(self_ptr);
     if (event->type == GDK_DELETE) {
@@ -172,6 +175,10 @@ void Application::Impl::on_gdk_event(GdkEvent* event, gpointer self_ptr) {
                 return;
             }
         }
+    }
+    for (const auto& w : self->windows) {
+        if (w.gate && w.gate->take(event))
+            return;
     }
     gtk_main_do_event(event);
 }
@@ -207,7 +214,8 @@ std::optional<std::string> Application::Impl::create_window(const WindowConfig& 
         create_web_window(config, web_context, context.default_window_icon, bridge);
     g_signal_connect(created.window, "destroy", G_CALLBACK(&Impl::on_window_destroyed), this);
     g_signal_connect(created.window, "delete-event", G_CALLBACK(&Impl::on_delete_event), this);
-    windows.push_back(Window{config.label, created.window, created.view});
+    windows.push_back(Window{config.label, created.window, created.view,
+                             std::make_unique<InputGate>(created.window, created.view)});
     return std::nullopt;
 }
 

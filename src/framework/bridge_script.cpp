@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/input_gate.hpp"
+
 namespace kestrane {
 
 namespace {
@@ -73,6 +75,33 @@ constexpr std::string_view kBridgeBody = R"js(
     });
   }
 
+  // Each keydown (0) and each press or release of a mouse button (1) that the page takes is
+  // reported to the host, which holds a click until the page has taken the keys typed before
+  // it, and keys until it has taken a click made before them. These listeners come first.
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const taken = handlers && handlers[inputTakenHandler];
+  if (taken) {
+    const report = (what) => (event) => {
+      if (event.isTrusted) taken.postMessage(what);
+    };
+    const button = report(1);
+    const mouseButton = (event) => {
+      if (event.pointerType === "mouse") button(event);
+    };
+    window.addEventListener("keydown", report(0), true);
+    // The first button down and the last up are pointerdown and pointerup; any other button's
+    // change in between is a pointermove that names the button.
+    window.addEventListener("pointerdown", mouseButton, true);
+    window.addEventListener("pointerup", mouseButton, true);
+    window.addEventListener(
+      "pointermove",
+      (event) => {
+        if (event.button !== -1) mouseButton(event);
+      },
+      true,
+    );
+  }
+
   const fixed = (value) => ({ value, writable: false, enumerable: false, configurable: false });
   Object.defineProperty(window, "isDesktopHost", fixed(true));
   Object.defineProperty(window, "invoke", fixed(invoke));
@@ -87,6 +116,7 @@ std::string bridge_script(std::string_view call_key, std::string_view window_lab
     script += "(function () {\n  \"use strict\";\n";
     script += "  const callKey = " + nlohmann::json(std::string(call_key)).dump() + ";\n";
     script += "  const label = " + nlohmann::json(std::string(window_label)).dump() + ";\n";
+    script += "  const inputTakenHandler = " + nlohmann::json(kInputTakenHandler).dump() + ";\n";
     script += kBridgeBody;
     for (const auto& service_script : service_scripts) {
         if (service_script.empty())

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "framework/input_gate.hpp"
 #include "framework/ipc_transport.hpp"
 #include "framework/navigation.hpp"
 
@@ -121,6 +122,8 @@ WebKitWebView* new_web_view(const WindowConfig& config, WebKitWebContext* contex
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    // The bridge reports each key and button the page takes here (framework/input_gate.hpp).
+    webkit_user_content_manager_register_script_message_handler(content, kInputTakenHandler);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "user-content-manager", content, nullptr));

@@ -386,8 +386,10 @@ source "$root/tests/e2e/shell.sh"
 source "$root/tests/e2e/help.sh"
 source "$root/tests/e2e/main_road.sh"
 source "$root/tests/e2e/close.sh"
-# Typing into the real window at 25 characters a second, then clicking the next field, on the
-# seed chain and on 300 rows (TYPING_ROWS adds longer chains, e.g. TYPING_ROWS=3000).
+# Typing into the real window at 25 characters a second, then clicking the next field, and
+# figures keyed into number fields at 15 keys a second, each followed 50 ms later by a click
+# into the next field, on the seed chain and on 300 rows (TYPING_ROWS adds longer chains, e.g.
+# TYPING_ROWS=3000).
 source "$root/tests/e2e/typing.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------

@@ -1,4 +1,4 @@
-# Typing that lands where it was typed (sourced by run.sh; uses its helpers and the real page
+# Typing and figures that land where they were typed (sourced by run.sh; uses its helpers and the real page
 # built with its test driver). With real key and pointer events: 30 characters typed at 25 a
 # second into the first row's description, a pause of 0.1 s, a click into the second row's
 # description and typing there, then a click into the first row's nominal. Every character must
@@ -17,14 +17,15 @@ typing_value() { # line, key
 typing_landed() { # before, after, typed
   [[ $2 == *"$3"* ]] && [ "${2/"$3"/}" = "$1" ]
 }
-# A fresh report of the driver: the line once its report number has moved on.
-typing_report() { # window
-  local last next deadline=$((SECONDS + 30))
+# A fresh report of the driver: the line once its report number has moved on; the typing line
+# (Ctrl+Alt+Q) unless another key and the start of its line are given.
+typing_report() { # window [, key, start of the line]
+  local key=${2:-ctrl+alt+q} start=${3:-e2e-typing } last next deadline=$((SECONDS + 30))
   last=$(typing_value "$(title_of "$1")" report)
-  press "$1" ctrl+alt+q
+  press "$1" "$key"
   while [ $SECONDS -lt $deadline ]; do
     next=$(title_of "$1")
-    if [[ $next == "e2e-typing "* ]] && [ "$(typing_value "$next" report)" != "$last" ]; then
+    if [[ $next == "$start"* ]] && [ "$(typing_value "$next" report)" != "$last" ]; then
       echo "$next"
       return 0
     fi
@@ -84,6 +85,101 @@ typing_round() { # window, name
   fi
 }
 
+# --- figures ------------------------------------------------------------------------------
+# Figures keyed into the number fields at 15 keys a second, as from a drawing, each followed
+# 50 ms after its last key by a click into the next field: the limits, the target Cpk, the first
+# row's nominal and tolerance, the second row's nominal and the fit row's hole and shaft
+# nominals (the driver's Ctrl+Alt+B and Ctrl+Alt+U, see ui/testing/typingDriver.ts). Once into
+# emptied fields, once with Ctrl+A over what they hold. Every figure must be exactly in its field
+# and nothing else in the chain changed.
+figure_fields="lsl usl cpk n1 t1 n2 hole shaft"
+figures_plain="-0.875 0.625 1.33 12.75 0.275 7.75 25.125 24.875"
+figures_select="-1.25 0.875 1.67 8.125 0.125 6.5 30.25 29.75"
+
+# A fresh report of the driver's figures line after the key $2 (ctrl+alt+b or ctrl+alt+u).
+figures_report() { typing_report "$1" "$2" "e2e-figures "; }
+# The field's centre and stored value from a figures line: "x,y=value".
+figure_at() { typing_value "$1" "$2" | cut -d= -f1; }
+figure_of() { typing_value "$1" "$2" | cut -d= -f2-; }
+
+# xdotool's steps for the whole run: a click into the first field, then each figure a key at a
+# time (press and release 20 ms apart, a key every 67 ms: 15 a second), 50 ms, a click into the
+# next field (the first row's description after the last).
+figures_steps() { # window, report line, ctrl+a (yes/no), figures…
+  local window=$1 line=$2 select=$3 at i=0 c key
+  shift 3
+  local -a figures=("$@") names
+  read -ra names <<<"$figure_fields"
+  at=$(figure_at "$line" "${names[0]}")
+  printf '%s\n' mousemove --window "$window" "${at%,*}" "${at#*,}" click 1 sleep 0.3
+  for i in "${!figures[@]}"; do
+    [ "$select" = yes ] && printf '%s\n' key --delay 20 ctrl+a sleep 0.047
+    local text=${figures[$i]}
+    for ((c = 0; c < ${#text}; c++)); do
+      case ${text:c:1} in
+        -) key=minus ;;
+        .) key=period ;;
+        *) key=${text:c:1} ;;
+      esac
+      printf '%s\n' key --delay 20 "$key"
+      if ((c + 1 < ${#text})); then printf '%s\n' sleep 0.047; else printf '%s\n' sleep 0.05; fi
+    done
+    if ((i + 1 < ${#figures[@]})); then at=$(figure_at "$line" "${names[$((i + 1))]}"); else
+      at=$(typing_value "$line" d1)
+    fi
+    printf '%s\n' mousemove --window "$window" "${at%,*}" "${at#*,}" click 1 sleep 0.2
+  done
+}
+
+figures_round() { # window, name, ctrl+a (yes/no), figures…
+  local window=$1 name=$2 select=$3 before after deadline started took
+  shift 3
+  local -a figures=("$@") names steps
+  read -ra names <<<"$figure_fields"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  if [ "$select" = yes ]; then
+    before=$(figures_report "$window" ctrl+alt+b) || before=""
+  else
+    before=$(figures_report "$window" ctrl+alt+u) || before=""
+  fi
+  if [[ $before != "e2e-figures "* ]] || [[ $before == *=none=* ]]; then
+    fail "figures: $name: the fields are found" "$before"
+    return
+  fi
+  mapfile -t steps < <(figures_steps "$window" "$before" "$select" "${figures[@]}")
+  started=$(date +%s%N)
+  xdotool "${steps[@]}"
+  took=$((($(date +%s%N) - started) / 1000000))
+  # The page may still be working off the keys: ask until the last figure is in, or a minute.
+  deadline=$((SECONDS + 60))
+  while :; do
+    after=$(figures_report "$window" ctrl+alt+b) || after=""
+    if [ "$(figure_of "$after" "${names[-1]}")" = "${figures[-1]}" ] || [ $SECONDS -ge $deadline ]; then
+      break
+    fi
+    sleep 0.5
+  done
+  import -window root "$shots/figures-$(tr ' ,' '--' <<<"$name").png"
+  local i wrong=""
+  for i in "${!names[@]}"; do
+    [ "$(figure_of "$after" "${names[$i]}")" = "${figures[$i]}" ] ||
+      wrong+=" ${names[$i]}=$(figure_of "$after" "${names[$i]}") (typed ${figures[$i]})"
+  done
+  check "figures: $name: every figure is exactly in its field${wrong:+:$wrong}" test -z "$wrong"
+  check "figures: $name: nothing else in the chain changed" \
+    test "$(typing_value "$before" rest)" = "$(typing_value "$after" rest)"
+  echo "figures: $name: ${#steps[@]} steps sent in $took ms"
+  if [ -n "$wrong" ]; then
+    echo "figures: $name: before: $before" >&2
+    echo "figures: $name: after:  $after" >&2
+  fi
+}
+
+figures_rounds() { # window, name
+  figures_round "$1" "$2, into emptied fields" no $figures_plain
+  figures_round "$1" "$2, over Ctrl+A" yes $figures_select
+}
+
 typing_checks() {
   if [ -z "$real" ]; then
     fail "typing: the real page's test build is needed"
@@ -106,6 +202,7 @@ typing_checks() {
   done
   if wait_title "$main" "^e2e-typing rows=3 " 1; then
     typing_round "$main" "seed chain"
+    figures_rounds "$main" "seed chain"
   else
     fail "typing: seed chain: the driver answers" "$(title_of "$main")"
   fi
@@ -113,6 +210,7 @@ typing_checks() {
     if [ "$rows" = 300 ]; then press "$main" ctrl+alt+m; else press "$main" ctrl+alt+x; fi
     if wait_title "$main" "^e2e-typing rows=$rows " 180; then
       typing_round "$main" "$rows rows"
+      figures_rounds "$main" "$rows rows"
     else
       fail "typing: $rows rows: the chain is loaded" "$(title_of "$main")"
     fi

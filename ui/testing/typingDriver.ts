@@ -7,11 +7,20 @@
  *   Ctrl+Alt+M  load a chain of 300 rows (the seed rows over and over)
  *   Ctrl+Alt+X  load a chain of 3,000 rows
  *   Ctrl+Alt+Q  report where the fields are and what the chain holds (see `typingLine`)
+ *   Ctrl+Alt+B  report where the number fields of the figures run are and what they hold (see
+ *               `figuresLine`)
+ *   Ctrl+Alt+U  empty those number fields, then report as Ctrl+Alt+B
  *
  * A loaded chain answers with the same line once it is drawn.
  */
 import { setWindowTitle } from "../core/nativeServices";
-import { createChain, createProject, seedChainRows, type ChainRow } from "../core/records";
+import {
+  createChain,
+  createProject,
+  seedChainRows,
+  type ChainRow,
+  type Specification,
+} from "../core/records";
 import { normalizeChain } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
 import { translate } from "../core/texts";
@@ -28,15 +37,28 @@ function loadChainOf(count: number): void {
   appActions.loadProject(null, { ...createProject("Typing", false), chains: [chain] });
 }
 
-/** The centre of the `index`-th row's input labelled with `key`, in window pixels. */
-function centreOf(index: number, key: string): string {
-  const body = document.querySelectorAll("[data-slot=chain-row]")[index];
-  const label = translate(appStore.getState().locale, key);
-  const input = body?.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`);
+/** The centre of an element, in window pixels. */
+function centre(input: Element | null | undefined): string {
   if (!input) return "none";
   const box = input.getBoundingClientRect();
   const scale = window.devicePixelRatio || 1;
   return `${Math.round((box.left + box.width / 2) * scale)},${Math.round((box.top + box.height / 2) * scale)}`;
+}
+
+/** The centre of the `index`-th row's input labelled with `key`, in window pixels. */
+function centreOf(index: number, key: string): string {
+  const body = document.querySelectorAll("[data-slot=chain-row]")[index];
+  const label = translate(appStore.getState().locale, key);
+  return centre(body?.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`));
+}
+
+/** The input that the label with the text of `key` is for. */
+function labelledInput(key: string): Element | null {
+  const label = translate(appStore.getState().locale, key);
+  const owner = Array.from(document.querySelectorAll("label")).find(
+    (element) => element.textContent === label,
+  );
+  return owner?.htmlFor ? document.getElementById(owner.htmlFor) : null;
 }
 
 /** Texts carry blanks: they are written with "_" for the harness to split the line on blanks. */
@@ -60,11 +82,6 @@ function typingLine(): string {
         : String(row.nominalDim),
     )
     .join(",");
-  // A short digest of them, so that the line stays short however long the chain.
-  let digest = 0x811c9dc5;
-  for (let i = 0; i < nominals.length; i += 1) {
-    digest = Math.imul(digest ^ nominals.charCodeAt(i), 0x01000193) >>> 0;
-  }
   return [
     "e2e-typing",
     `rows=${rows.length}`,
@@ -73,9 +90,102 @@ function typingLine(): string {
     `n1=${centreOf(0, "chain.nominalDimension")}`,
     `desc1=${word(rows[0]?.description ?? "")}`,
     `desc2=${word(rows[1]?.description ?? "")}`,
-    `nominals=${digest.toString(16)}`,
+    `nominals=${digestOf(nominals)}`,
     `report=${reports}`,
   ].join(" ");
+}
+
+/** A short digest of a text, so that a report line stays short however long the chain. */
+function digestOf(text: string): string {
+  let digest = 0x811c9dc5;
+  for (let i = 0; i < text.length; i += 1) {
+    digest = Math.imul(digest ^ text.charCodeAt(i), 0x01000193) >>> 0;
+  }
+  return digest.toString(16);
+}
+
+/**
+ * The number fields of the figures run, in the order they are typed into: the limits, the
+ * target Cpk, the first row's nominal and tolerance, the second row's nominal, and the third
+ * (a fit row) row's hole and shaft nominals. Each says where it is and reads and empties its
+ * stored value.
+ */
+interface FigureField {
+  readonly name: string;
+  readonly where: () => string;
+  readonly spec?: keyof Specification;
+  readonly row?: { readonly index: number; readonly field: keyof ChainRow };
+}
+const figureFields: readonly FigureField[] = [
+  { name: "lsl", where: () => centre(labelledInput("objective.lowerLimit")), spec: "lowerLimit" },
+  { name: "usl", where: () => centre(labelledInput("objective.upperLimit")), spec: "upperLimit" },
+  { name: "cpk", where: () => centre(labelledInput("workspace.targetCpk")), spec: "targetCpk" },
+  {
+    name: "n1",
+    where: () => centreOf(0, "chain.nominalDimension"),
+    row: { index: 0, field: "nominalDim" },
+  },
+  {
+    name: "t1",
+    where: () => centreOf(0, "chain.dimensionTolerance"),
+    row: { index: 0, field: "dimTolerance" },
+  },
+  {
+    name: "n2",
+    where: () => centreOf(1, "chain.nominalDimension"),
+    row: { index: 1, field: "nominalDim" },
+  },
+  {
+    name: "hole",
+    where: () => centreOf(2, "chain.holeNominal"),
+    row: { index: 2, field: "holeNominal" },
+  },
+  {
+    name: "shaft",
+    where: () => centreOf(2, "chain.shaftNominal"),
+    row: { index: 2, field: "shaftNominal" },
+  },
+];
+
+/**
+ * "e2e-figures rows=… <name>=x,y=<value> … d1=x,y rest=… report=…": each figure field's centre
+ * and stored value ("NA" for an open limit, "null" for an empty field), the centre of the first
+ * row's description, and a digest of everything else the chain holds (rows and specification
+ * without the figure fields), which the run must leave unchanged.
+ */
+function figuresLine(): string {
+  reports += 1;
+  const { chainRows, specification } = appStore.getState();
+  const spec: Record<string, unknown> = { ...specification };
+  const rows: Record<string, unknown>[] = chainRows.map((row) => ({ ...row }));
+  const fields = figureFields.map((field) => {
+    let value: unknown;
+    if (field.spec) {
+      value = spec[field.spec];
+      delete spec[field.spec];
+    } else if (field.row) {
+      value = rows[field.row.index]?.[field.row.field];
+      delete rows[field.row.index]?.[field.row.field];
+    }
+    return `${field.name}=${field.where()}=${String(value)}`;
+  });
+  return [
+    "e2e-figures",
+    `rows=${chainRows.length}`,
+    ...fields,
+    `d1=${centreOf(0, "chain.tableDescription")}`,
+    `rest=${digestOf(JSON.stringify({ spec, rows }))}`,
+    `report=${reports}`,
+  ].join(" ");
+}
+
+/** Empties every figure field (an open limit is "NA"), so that what is typed is all it holds. */
+function emptyFigureFields(): void {
+  appActions.setSpecification({ lowerLimit: "NA", upperLimit: "NA", targetCpk: null });
+  for (const field of figureFields) {
+    const row = field.row && appStore.getState().chainRows[field.row.index];
+    if (field.row && row) appActions.updateChainRow(row.id, { [field.row.field]: null });
+  }
 }
 
 async function loaded(count: number): Promise<void> {
@@ -98,6 +208,13 @@ listenForKeySteps(
     KeyM: () => loaded(300),
     KeyX: () => loaded(3_000),
     KeyQ: () => setWindowTitle(typingLine()),
+    KeyB: () => setWindowTitle(figuresLine()),
+    KeyU: async () => {
+      emptyFigureFields();
+      // The report comes once the emptied fields are drawn.
+      await new Promise((done) => requestAnimationFrame(done));
+      await setWindowTitle(figuresLine());
+    },
   },
   (error) => setWindowTitle(`e2e-typing-error ${String(error)}`),
 );
