@@ -32,6 +32,9 @@ std::string open_failure(const std::string& path, int error) {
 std::string read_failure(const std::string& path, int error) {
     return "failed to read file as text at path: " + path + " with error: " + system_text(error);
 }
+std::string metadata_failure(const std::string& path, int error) {
+    return "failed to get metadata of path: " + path + " with error: " + system_text(error);
+}
 std::string write_failure(const std::string& path, int error) {
     return "failed to write bytes to file at path: " + path + " with error: " + system_text(error);
 }
@@ -131,6 +134,23 @@ CallResult read_text_file(const FsScope& scope, const std::string& path) {
         data.insert(data.end(), buffer, buffer + n);
     }
     return call_bytes(std::move(data));
+}
+
+CallResult stat_file(const FsScope& scope, const std::string& path) {
+    const std::optional<std::string> target = scope.admit(path);
+    if (!target)
+        return call_error("forbidden path: " + path);
+    const FileLocation at = locate(scope, *target);
+    if (!at.folder.valid())
+        return call_error(metadata_failure(path, errno));
+    // The admitted path has its links resolved already; one swapped in since is not followed.
+    struct stat st {};
+    if (::fstatat(at.folder.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return call_error(metadata_failure(path, errno));
+    return call_ok({{"isFile", S_ISREG(st.st_mode)},
+                    {"isDirectory", S_ISDIR(st.st_mode)},
+                    {"isSymlink", S_ISLNK(st.st_mode)},
+                    {"size", static_cast<std::uint64_t>(st.st_size)}});
 }
 
 namespace {
@@ -253,7 +273,7 @@ FsService::FsService(std::shared_ptr<FsScope> scope) : scope_(std::move(scope)) 
 
 bool FsService::handle(const std::string& command, PageCall call, Reply reply) {
     std::shared_ptr<FsScope> scope = scope_;
-    if (command == "read_text_file") {
+    if (command == "read_text_file" || command == "stat") {
         const nlohmann::json& args = call.args;
         if (call.body_kind != PageCall::BodyKind::json || !args.is_object() ||
             !args.contains("path") || !args["path"].is_string()) {
@@ -261,7 +281,12 @@ bool FsService::handle(const std::string& command, PageCall call, Reply reply) {
             return true;
         }
         std::string path = args["path"].get<std::string>();
-        answer_on_worker([scope, path] { return read_text_file(*scope, path); }, std::move(reply));
+        if (command == "stat") {
+            answer_on_worker([scope, path] { return stat_file(*scope, path); }, std::move(reply));
+        } else {
+            answer_on_worker([scope, path] { return read_text_file(*scope, path); },
+                             std::move(reply));
+        }
         return true;
     }
     if (command == "write_text_file" || command == "write_file") {

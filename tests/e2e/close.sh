@@ -6,7 +6,8 @@
 #      there at the next start), and no longer than 2 s for one that never settles.
 #      A page whose script is busy for 30 s does not hold the close: the host ends within about
 #      3 s and its web process with it.
-#   4. Real page: a file that is no project leaves the project as it was and shows the box.
+#   4. Real page: a file that is no project, and one of 200 MB, leave the project as it was and
+#      show the box.
 # Every time, no process of the host's tree (the web view's web and network processes) is
 # alive one second after the host has ended.
 children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' ' | tr '\n' ' '; }
@@ -145,44 +146,53 @@ before_close_checks() {
   fi
 }
 
+# Opens the file $1 through Ctrl+O and the native dialog: the message box shows (its screenshot
+# is $2.png) and the driver's report is the one before.
+open_refused() { # path, shot name, what the file is
+  local tries dialog="" before
+  before=$(title_of "$main")
+  for tries in 1 2 3 4 5; do
+    press "$main" ctrl+o
+    dialog=$(wait_window "^Open Project\$" 12) && break
+  done
+  if [ -z "$dialog" ]; then
+    fail "failed open: Ctrl+O shows the native open dialog"
+    return
+  fi
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool key --window "$dialog" ctrl+l
+  xdotool type --window "$dialog" --delay 5 "$1"
+  xdotool key --window "$dialog" Return
+  if box=$(wait_window "^Kestrane\$" 10); then
+    pass "failed open: $3 shows the message box"
+    sleep 0.5
+    import -window root "$shots/$2.png"
+    press "$box" Return
+    window_gone "^Kestrane\$" 10
+  else
+    fail "failed open: $3 shows the message box"
+  fi
+  # The driver's report: name, path, dirty flag, language, rows and the last row's values.
+  press "$main" alt+1
+  sleep 1
+  check "failed open: after $3 the project is as it was ($(title_of "$main"))" test "$(title_of "$main")" = "$before"
+}
+
 failed_open_checks() {
   [ -n "$real" ] || return
   rm -rf "$HOME" && mkdir -p "$HOME"
-  local bad="$HOME/cut.kestrane.json"
+  local bad="$HOME/cut.kestrane.json" huge="$HOME/huge.kestrane.json"
   printf '{"version":6,"projectName":"cut","chains":[{"id":"c1","chainRows":[{"no":1,' >"$bad"
+  # 200 MB that take no room on disk: refused for its size, unread.
+  truncate -s 200M "$huge"
   start_app "$real"
   if ! main=$(wait_window "^$english\$" 30); then
     no_window "failed open"
     return
   fi
   step_check "$main" 1 "^e2e-state name=.+ path=none " 30 "failed open: the driver answers"
-  local before
-  before=$(title_of "$main")
-  local tries dialog=""
-  for tries in 1 2 3 4 5; do
-    press "$main" ctrl+o
-    dialog=$(wait_window "^Open Project\$" 12) && break
-  done
-  if [ -n "$dialog" ]; then
-    xdotool windowfocus --sync "$dialog" 2>/dev/null
-    xdotool key --window "$dialog" ctrl+l
-    xdotool type --window "$dialog" --delay 5 "$bad"
-    xdotool key --window "$dialog" Return
-    if box=$(wait_window "^Kestrane\$" 10); then
-      pass "failed open: a truncated file shows the message box"
-      sleep 0.5
-      import -window root "$shots/failed-open.png"
-      press "$box" Return
-    else
-      fail "failed open: a truncated file shows the message box"
-    fi
-    # The driver's report: name, path, dirty flag, language, rows and the last row's values.
-    press "$main" alt+1
-    sleep 1
-    check "failed open: the project is as it was ($(title_of "$main"))" test "$(title_of "$main")" = "$before"
-  else
-    fail "failed open: Ctrl+O shows the native open dialog"
-  fi
+  open_refused "$bad" failed-open "a truncated file"
+  open_refused "$huge" failed-open-huge "a file of 200 MB"
   close_and_check "$main" "failed open"
 }
 

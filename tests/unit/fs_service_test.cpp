@@ -101,6 +101,13 @@ class FsFixture : public ::testing::Test {
         return call("read_text_file", std::move(c));
     }
 
+    CallResult stat(const std::string& path) {
+        PageCall c;
+        c.command = "plugin:fs|stat";
+        c.args = {{"path", path}};
+        return call("stat", std::move(c));
+    }
+
     CallResult write(const std::string& path, std::string_view body,
                      const std::string& command = "write_text_file",
                      const std::string& options = "undefined") {
@@ -246,6 +253,66 @@ TEST_F(FsFixture, ReadRefusalsCarryTheirTexts) {
     CallResult chosen = read(out);
     ASSERT_TRUE(std::holds_alternative<Bytes>(chosen)) << error_of(chosen);
     EXPECT_EQ(std::get<Bytes>(chosen), bytes_of("{}"));
+}
+
+// The page asks for a file's size before it reads it, and refuses one too large for it
+// unread: the answer is the size on disk, however large, and comes without reading the file.
+TEST_F(FsFixture, StatAnswersTheSizeWithoutReadingTheFile) {
+    write_plain(home / "p.kestrane.json", "{\"chains\":[]}");
+    const stdfs::path huge = home / "huge.kestrane.json";
+    write_plain(huge, "");
+    stdfs::resize_file(huge, 200'000'000);  // sparse: nothing of it is on disk to read
+    stdfs::create_symlink("p.kestrane.json", home / "link.json");
+    ::chmod(huge.c_str(), 0200);  // not even readable: a read would fail, the size does not
+    struct Case {
+        stdfs::path path;
+        nlohmann::json answer;
+    };
+    const Case cases[] = {
+        {home / "p.kestrane.json",
+         {{"isFile", true}, {"isDirectory", false}, {"isSymlink", false}, {"size", 13}}},
+        {huge,
+         {{"isFile", true}, {"isDirectory", false}, {"isSymlink", false}, {"size", 200'000'000}}},
+        // A link is followed as the scope follows it: the answer is its target's.
+        {home / "link.json",
+         {{"isFile", true}, {"isDirectory", false}, {"isSymlink", false}, {"size", 13}}},
+    };
+    for (const Case& c : cases) {
+        const CallResult r = stat(c.path.string());
+        ASSERT_TRUE(std::holds_alternative<nlohmann::json>(r)) << c.path << ": " << error_of(r);
+        EXPECT_EQ(std::get<nlohmann::json>(r), c.answer) << c.path;
+    }
+    const CallResult dir = stat((home / "sub").string());
+    ASSERT_TRUE(std::holds_alternative<nlohmann::json>(dir)) << error_of(dir);
+    EXPECT_EQ(std::get<nlohmann::json>(dir)["isDirectory"], true);
+    EXPECT_EQ(std::get<nlohmann::json>(dir)["isFile"], false);
+}
+
+TEST_F(FsFixture, StatRefusalsCarryTheirTexts) {
+    write_plain(outside / "p.json", "{}");
+    stdfs::create_symlink(outside / "p.json", home / "out.json");
+    const std::string out = (outside / "p.json").string();
+    const std::string via_link = (home / "out.json").string();
+    const std::string missing = (home / "missing.json").string();
+    EXPECT_EQ(error_of(stat(out)), "forbidden path: " + out);
+    EXPECT_EQ(error_of(stat(via_link)), "forbidden path: " + via_link);
+    EXPECT_EQ(error_of(stat("p.json")), "forbidden path: p.json");
+    EXPECT_EQ(error_of(stat(missing)), "failed to get metadata of path: " + missing +
+                                           " with error: No such file or directory");
+    EXPECT_EQ(error_of(stat((home / "nowhere" / "p.json").string())),
+              "failed to get metadata of path: " + (home / "nowhere" / "p.json").string() +
+                  " with error: No such file or directory");
+    PageCall no_path;
+    EXPECT_EQ(error_of(call("stat", std::move(no_path))), "missing file path");
+    PageCall not_text;
+    not_text.args = {{"path", 7}};
+    EXPECT_EQ(error_of(call("stat", std::move(not_text))), "missing file path");
+
+    // A file picked in a dialog outside the home folder is answered like the read.
+    scope->allow_chosen(out);
+    const CallResult chosen = stat(out);
+    ASSERT_TRUE(std::holds_alternative<nlohmann::json>(chosen)) << error_of(chosen);
+    EXPECT_EQ(std::get<nlohmann::json>(chosen)["size"], 2);
 }
 
 TEST_F(FsFixture, WritesReplaceTheWholeFile) {

@@ -87,6 +87,32 @@ export async function readTextFile(path: string): Promise<string> {
   return decodeUtf8(answer);
 }
 
+/** What a file is and its size in bytes, as the file service's `stat` answers it. */
+export interface FileInfo {
+  readonly isFile: boolean;
+  readonly isDirectory: boolean;
+  readonly isSymlink: boolean;
+  readonly size: number;
+}
+
+/**
+ * What the file at `path` is and its size, without reading it (links are followed, as the read
+ * follows them). Rejects with the host's text when the path is refused or the file is missing.
+ */
+export async function statFile(path: string): Promise<FileInfo> {
+  const answer = await invoke<unknown>("plugin:fs|stat", { path });
+  const info = answer as Partial<Record<keyof FileInfo, unknown>> | null;
+  if (typeof info !== "object" || info === null || typeof info.size !== "number") {
+    throw new Error("unexpected answer to stat");
+  }
+  return {
+    isFile: info.isFile === true,
+    isDirectory: info.isDirectory === true,
+    isSymlink: info.isSymlink === true,
+    size: info.size,
+  };
+}
+
 function writeBytes(command: string, path: string, bytes: Uint8Array): Promise<void> {
   return invoke(command, bytes, {
     headers: { path: encodeURIComponent(path), options: noWriteOptions },

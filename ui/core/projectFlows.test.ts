@@ -6,8 +6,9 @@ import {
   directSaveFailedPrefix,
   lastPathComponent,
   openFailedPrefix,
-  maxProjectFileChars,
+  maxProjectFileBytes,
   maxProjectRows,
+  megabytes,
   openProjectFile,
   saveFailedPrefix,
   saveProjectFile,
@@ -56,7 +57,7 @@ describe("openProjectFile", () => {
     expect(opened.project.chains).toHaveLength(1);
   });
 
-  it("refuses a file of more rows than the page can hold, or too long to parse", async () => {
+  it("refuses a file of more rows than the page can hold", async () => {
     const rows = Array.from({ length: maxProjectRows + 1 }, () => ({ nominalDim: 1 }));
     host.openAnswer = "/home/u/huge.kestrane.json";
     host.files.set(
@@ -68,16 +69,61 @@ describe("openProjectFile", () => {
       reason: "too-large",
       rows: maxProjectRows + 1,
     });
-    // A text beyond what is parsed at all is refused the same way, without being parsed.
-    host.files.set(
-      "/home/u/huge.kestrane.json",
-      utf8(`{"chains":[],"pad":"${"x".repeat(maxProjectFileChars)}"}`),
-    );
+  });
+
+  it.each([
+    ["one byte over the limit", maxProjectFileBytes + 1],
+    ["of 200 MB", 200_000_000],
+  ])("refuses a file %s for its size before reading it", async (_label, size) => {
+    host.openAnswer = "/home/u/big.kestrane.json";
+    host.sizes.set("/home/u/big.kestrane.json", size);
     await expect(openProjectFile("en-US")).resolves.toEqual({
       status: "failed",
-      reason: "too-large",
-      rows: null,
+      reason: "file-too-large",
+      bytes: size,
     });
+    expect(host.callsOf("plugin:fs|stat")).toHaveLength(1);
+    expect(host.callsOf("plugin:fs|read_text_file")).toHaveLength(0);
+    expect(console.error).toHaveBeenCalledWith(
+      openFailedPrefix,
+      expect.stringContaining(`${size}`),
+    );
+  });
+
+  it("reads and opens a file of exactly the limit", async () => {
+    host.openAnswer = "/home/u/full.kestrane.json";
+    host.files.set("/home/u/full.kestrane.json", utf8(`{"projectName":"Full","chains":[{}]}`));
+    host.sizes.set("/home/u/full.kestrane.json", maxProjectFileBytes);
+    const opened = await openProjectFile("en-US");
+    expect(opened).toMatchObject({ status: "opened", path: "/home/u/full.kestrane.json" });
+  });
+
+  // The size asked first can be outgrown by the time the file is read, and a browser's file is
+  // read whole: the bytes read are counted again, characters of three bytes included.
+  it.each([
+    ["of ASCII", "x", maxProjectFileBytes],
+    ["of Chinese, fewer characters than the limit's bytes", "中", maxProjectFileBytes / 3],
+  ])("refuses a text %s beyond the limit once read, unparsed", async (_label, unit, count) => {
+    const bytes = utf8(`{"chains":[{}],"pad":"${unit.repeat(count)}"}`);
+    host.openAnswer = "/home/u/grown.kestrane.json";
+    host.files.set("/home/u/grown.kestrane.json", bytes);
+    host.sizes.set("/home/u/grown.kestrane.json", 100);
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "file-too-large",
+      bytes: bytes.length,
+    });
+  });
+
+  it.each([
+    [maxProjectFileBytes, "30.0"],
+    [maxProjectFileBytes + 1, "30.1"],
+    [maxProjectFileBytes + 60_000, "30.1"],
+    [200_000_261, "200.0"],
+    [209_715_200, "209.7"],
+    [209_750_000, "209.8"],
+  ])("gives %d bytes as %s MB, a size beyond the limit never as the limit", (bytes, text) => {
+    expect(megabytes(bytes)).toBe(text);
   });
 
   it("uses the Chinese dialog title in Chinese", async () => {
@@ -90,6 +136,7 @@ describe("openProjectFile", () => {
   it("ends as cancelled and reads nothing when the dialog is cancelled", async () => {
     host.openAnswer = null;
     await expect(openProjectFile("en-US")).resolves.toEqual({ status: "cancelled" });
+    expect(host.callsOf("plugin:fs|stat")).toHaveLength(0);
     expect(host.callsOf("plugin:fs|read_text_file")).toHaveLength(0);
     expect(console.error).not.toHaveBeenCalled();
   });
@@ -265,6 +312,15 @@ describe("without the desktop host", () => {
     if (opened.status !== "opened") throw new Error(opened.status);
     expect(opened.path).toBeNull();
     expect(opened.project.projectName).toBe("项目");
+  });
+
+  it("open refuses a picked file beyond the limit for its size, unparsed", async () => {
+    files.pickAnswer = `{"chains":[{}],"pad":"${"x".repeat(maxProjectFileBytes)}"}`;
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "file-too-large",
+      bytes: maxProjectFileBytes + 24,
+    });
   });
 
   it("open ends as cancelled when the picker is closed", async () => {

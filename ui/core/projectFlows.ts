@@ -6,7 +6,13 @@
  */
 import { browserFiles } from "./browserFileSeam";
 import { isDesktopHost } from "./invoke";
-import { openFileDialog, readTextFile, saveFileDialog, writeTextFile } from "./nativeServices";
+import {
+  openFileDialog,
+  readTextFile,
+  saveFileDialog,
+  statFile,
+  writeTextFile,
+} from "./nativeServices";
 import {
   defaultProjectFileName,
   parseProject,
@@ -37,8 +43,10 @@ export interface OpenedProject {
 export type OpenFailure =
   | { readonly reason: "unreadable"; readonly detail: string }
   | { readonly reason: "not-a-project" }
-  /** More rows than the page can hold (`rows`), or a text too long to parse (`rows` null). */
-  | { readonly reason: "too-large"; readonly rows: number | null };
+  /** More rows (over all chains) than the page can hold. */
+  | { readonly reason: "too-large"; readonly rows: number }
+  /** A file of more bytes than `maxProjectFileBytes`, refused unparsed. */
+  | { readonly reason: "file-too-large"; readonly bytes: number };
 
 /** How an open ended. */
 export type OpenOutcome =
@@ -55,8 +63,14 @@ export const openFailedPrefix = "打开项目失败:";
  * project stays as it was.
  */
 export const maxProjectRows = 10_000;
-/** A text longer than this (about 30,000 rows as written) is refused without parsing it. */
-export const maxProjectFileChars = 16 * 1024 * 1024;
+/**
+ * The largest project file opened, in bytes; a larger one is refused before it is read. The
+ * page writes 10,000 rows in 5–6 MB, and in about 20 MB with texts of 200 Chinese characters in
+ * both descriptions of every row; beyond 30 MB a file holds far more rows than are opened, or
+ * texts no one types, and would only take seconds and the page's memory to be refused for its
+ * rows.
+ */
+export const maxProjectFileBytes = 30_000_000;
 export const directSaveFailedPrefix = "直接保存失败，改用另存为对话框:";
 export const saveFailedPrefix = "保存项目失败:";
 
@@ -99,12 +113,17 @@ export function writeProjectText(path: string, text: string): Promise<void> {
  */
 export async function openProjectFile(locale: string): Promise<OpenOutcome> {
   let path: string | null = null;
-  let text: string | null;
+  let text: string | null = null;
   try {
     if (isDesktopHost()) {
       const { title, filters } = projectDialogOptions(locale, "open");
       path = await openFileDialog({ title, filters, multiple: false });
-      text = path === null ? null : await readTextFile(path);
+      if (path !== null) {
+        // The size first: a file too large is refused before any of it is read.
+        const { size } = await statFile(path);
+        if (size > maxProjectFileBytes) return fileTooLarge(size);
+        text = await readTextFile(path);
+      }
     } else {
       text = await browserFiles().pickTextFile(browserOpenAccept);
     }
@@ -113,10 +132,11 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
     return { status: "failed", reason: "unreadable", detail: reasonText(error) };
   }
   if (text === null) return { status: "cancelled" };
-  // A text far too large is refused before it is parsed, which would take the page's memory.
-  if (text.length > maxProjectFileChars) {
-    console.error(openFailedPrefix, `the file holds more than ${maxProjectFileChars} characters`);
-    return { status: "failed", reason: "too-large", rows: null };
+  // A file that grew after its size was asked, or one picked in a browser, is refused unparsed
+  // (no character took more than three bytes, so a shorter text needs no counting).
+  if (text.length > maxProjectFileBytes / 3) {
+    const bytes = utf8Length(text);
+    if (bytes > maxProjectFileBytes) return fileTooLarge(bytes);
   }
   let project: Project;
   try {
@@ -135,6 +155,38 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
     return { status: "failed", reason: "too-large", rows };
   }
   return { status: "opened", path, project };
+}
+
+function fileTooLarge(bytes: number): OpenOutcome {
+  console.error(
+    openFailedPrefix,
+    `the file holds ${bytes} bytes, more than ${maxProjectFileBytes}`,
+  );
+  return { status: "failed", reason: "file-too-large", bytes };
+}
+
+/** The length of `text` in UTF-8 bytes, counted without encoding it. */
+function utf8Length(text: string): number {
+  let bytes = text.length;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    // A surrogate pair is four bytes for its two units; other units above 0x7ff three.
+    if (unit >= 0xd800 && unit < 0xe000) bytes += 1;
+    else if (unit >= 0x800) bytes += 2;
+    else if (unit >= 0x80) bytes += 1;
+  }
+  return bytes;
+}
+
+/**
+ * A size in megabytes (10^6 bytes) with one decimal, as file managers show it; a size beyond
+ * the limit is never shown as the limit itself.
+ */
+export function megabytes(bytes: number): string {
+  const tenths = Math.round(bytes / 100_000);
+  const shown =
+    bytes > maxProjectFileBytes ? Math.max(tenths, maxProjectFileBytes / 100_000 + 1) : tenths;
+  return (shown / 10).toFixed(1);
 }
 
 /** The text of a failure: the host's rejection text, or an error's message. */

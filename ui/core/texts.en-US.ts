@@ -31,6 +31,8 @@ export const enUS: Readonly<Record<string, string>> = {
 
   "topMenu.openTooLarge":
     "The project file was not opened: with {rows} rows it is larger than this program can hold and keep responsive (at most {limit} rows). The open project is unchanged.",
+  "topMenu.openFileTooLarge":
+    "The project file was not opened: at {size} MB it is larger than this program opens (at most {limit} MB). The open project is unchanged.",
   "topMenu.saveFailed":
     "Save failed. Please choose a location with Save As, or verify the app can write to that file.",
   "topMenu.exportFailed": "Failed to export project PDF. Please try again later.",

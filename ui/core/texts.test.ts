@@ -67,8 +67,8 @@ describe("interface text tables", () => {
   const english = uiTexts["en-US"];
   const chinese = uiTexts["zh-CN"];
 
-  it("hold the same 178 keys in both languages", () => {
-    expect(Object.keys(english)).toHaveLength(178);
+  it("hold the same 179 keys in both languages", () => {
+    expect(Object.keys(english)).toHaveLength(179);
     expect(Object.keys(chinese).sort()).toEqual(Object.keys(english).sort());
   });
 
@@ -87,6 +87,7 @@ describe("interface text tables", () => {
       "reason",
       "rows",
       "limit",
+      "size",
     ]);
     for (const key of Object.keys(english)) {
       expect(english[key].trim(), key).not.toBe("");

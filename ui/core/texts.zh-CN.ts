@@ -31,6 +31,8 @@ export const zhCN: Readonly<Record<string, string>> = {
 
   "topMenu.openTooLarge":
     "未打开项目文件：它有 {rows} 行，超过本程序能够容纳并保持流畅响应的上限（最多 {limit} 行）。当前项目未改变。",
+  "topMenu.openFileTooLarge":
+    "未打开项目文件：它有 {size} MB，超过本程序能够打开的上限（最多 {limit} MB）。当前项目未改变。",
   "topMenu.saveFailed": "保存失败。请通过「另存为」选择保存位置，或确认应用具有写入该文件的权限。",
   "topMenu.exportFailed": "导出项目 PDF 失败，请稍后重试。",
   "topMenu.openNotProject": "无法打开该文件：它不是 Kestrane 项目文件。当前项目未改变。",

@@ -86,6 +86,30 @@ describe("openProjectCommand", () => {
     },
   );
 
+  it.each([
+    [
+      "en-US",
+      "The project file was not opened: at 200.0 MB it is larger than this program opens (at most 30 MB). The open project is unchanged.",
+    ],
+    [
+      "zh-CN",
+      "未打开项目文件：它有 200.0 MB，超过本程序能够打开的上限（最多 30 MB）。当前项目未改变。",
+    ],
+  ] as const)(
+    "in %s, a file too large is refused for its size and says so",
+    async (locale, text) => {
+      appActions.setLocale(locale);
+      const before = appStore.getState();
+      host.openAnswer = "/home/u/big.kestrane.json";
+      host.sizes.set("/home/u/big.kestrane.json", 200_000_000);
+      await openProjectCommand();
+      const after = appStore.getState();
+      expect(after.project).toBe(before.project);
+      expect(after.projectFilePath).toBe(before.projectFilePath);
+      expect(alerts).toEqual([text]);
+    },
+  );
+
   it("loads a good file and says nothing; a cancelled dialog says nothing either", async () => {
     host.openAnswer = null;
     await openProjectCommand();

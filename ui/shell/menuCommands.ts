@@ -3,7 +3,13 @@
  * when it runs and reports a failure in a message box (the host's native one, which the page
  * does not wait for).
  */
-import { maxProjectRows, openProjectFile } from "../core/projectFlows";
+import {
+  maxProjectFileBytes,
+  maxProjectRows,
+  megabytes,
+  openProjectFile,
+  type OpenFailure,
+} from "../core/projectFlows";
 import { appActions, appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { checkForUpdates, type UpdateCheckResult } from "./updateCheck";
@@ -22,17 +28,26 @@ export async function openProjectCommand(): Promise<void> {
   if (outcome.status === "opened") {
     appActions.loadProject(outcome.path, outcome.project);
   } else if (outcome.status === "failed") {
-    const locale = appStore.getState().locale;
-    showAlert(
-      outcome.reason === "unreadable"
-        ? translate(locale, "topMenu.openReadFailed", { reason: outcome.detail })
-        : outcome.reason === "too-large"
-          ? translate(locale, "topMenu.openTooLarge", {
-              rows: outcome.rows ?? `> ${maxProjectRows}`,
-              limit: maxProjectRows,
-            })
-          : translate(locale, "topMenu.openNotProject"),
-    );
+    showAlert(openFailureText(appStore.getState().locale, outcome));
+  }
+}
+
+function openFailureText(locale: string, failure: OpenFailure): string {
+  switch (failure.reason) {
+    case "unreadable":
+      return translate(locale, "topMenu.openReadFailed", { reason: failure.detail });
+    case "too-large":
+      return translate(locale, "topMenu.openTooLarge", {
+        rows: failure.rows,
+        limit: maxProjectRows,
+      });
+    case "file-too-large":
+      return translate(locale, "topMenu.openFileTooLarge", {
+        size: megabytes(failure.bytes),
+        limit: maxProjectFileBytes / 1_000_000,
+      });
+    case "not-a-project":
+      return translate(locale, "topMenu.openNotProject");
   }
 }
 

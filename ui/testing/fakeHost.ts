@@ -17,6 +17,8 @@ export interface FakeHost {
   readonly calls: HostCall[];
   /** File contents by path, as bytes. */
   readonly files: Map<string, Uint8Array>;
+  /** Sizes the file service's stat answers in place of the content's length (a huge file). */
+  readonly sizes: Map<string, number>;
   /** Paths the file service refuses with "forbidden path:". */
   readonly forbidden: Set<string>;
   /** The next answers of the open and save dialogs (a path, null, a promise, or a thrower). */
@@ -38,6 +40,7 @@ export function installFakeHost(): FakeHost {
   const host: FakeHost = {
     calls: [],
     files: new Map(),
+    sizes: new Map(),
     forbidden: new Set(),
     openAnswer: null,
     saveAnswer: null,
@@ -69,6 +72,16 @@ export function installFakeHost(): FakeHost {
         const bytes = host.files.get(path);
         if (bytes === undefined) throw `failed to open file at path: ${path} with error: not found`;
         return bytes;
+      }
+      case "plugin:fs|stat": {
+        const path = (args as { path: string }).path;
+        if (host.forbidden.has(path)) throw `forbidden path: ${path}`;
+        const bytes = host.files.get(path);
+        const size = host.sizes.get(path) ?? bytes?.length;
+        if (size === undefined) {
+          throw `failed to get metadata of path: ${path} with error: No such file or directory`;
+        }
+        return { isFile: true, isDirectory: false, isSymlink: false, size };
       }
       case "plugin:fs|write_text_file":
       case "plugin:fs|write_file": {
