@@ -381,4 +381,32 @@ describe("diagramBands", () => {
     for (const band of bands) expect(band.toRow - band.fromRow).toBeLessThanOrEqual(4 + 3);
     expect(diagramBands(metrics, 0, 4)).toEqual([]);
   });
+
+  it.each([
+    ["in the middle", metrics.height * 2, 4, [300, 700]],
+    ["from the top", metrics.height * 2, 4, [0, 90]],
+    ["to the bottom", metrics.height * 2, 3, [1500, Math.round(metrics.height * 2)]],
+    ["within one band", metrics.height * 2, 16, [401, 402]],
+  ])(
+    "a part of the picture (%s): the whole picture's bands cut to it, tiling it once",
+    (_, height, perBand, [from, to]) => {
+      const whole = diagramBands(metrics, height, perBand);
+      const part = diagramBands(metrics, height, perBand, { from, to });
+      expect(part[0].y).toBe(from);
+      let y = from;
+      for (const band of part) {
+        expect(band.y).toBe(y);
+        y += band.height;
+        // Within one band of the whole picture, with the rows of that band at least.
+        const of = whole.find((w) => w.y <= band.y && band.y + band.height <= w.y + w.height);
+        expect(of).toBeDefined();
+        expect(band.fromRow).toBeGreaterThanOrEqual(of!.fromRow);
+        expect(band.toRow).toBeLessThanOrEqual(of!.toRow);
+      }
+      expect(y).toBe(to);
+      // Every edge of the whole picture's bands inside the part is an edge of the part's bands.
+      const edges = new Set(part.map((band) => band.y));
+      for (const w of whole) if (w.y > from && w.y < to) expect(edges).toContain(w.y);
+    },
+  );
 });
