@@ -19,6 +19,7 @@ import {
   rowStep,
   segmentExtent,
   steppedZoom,
+  viewerFitFactor,
   type DiagramLayout,
 } from "./diagramLayout";
 import { computeNominalGap } from "./engine";
@@ -306,6 +307,18 @@ describe("viewer zoom", () => {
     expect(fitFactor({ width: 0, height: 300 }, 200)).toBe(1);
     expect(fitFactor({ width: 1040, height: 300 }, 200)).toBe(1.5);
     expect(fitFactor({ width: 260, height: 300 }, 200)).toBe(0.5);
+  });
+
+  it.each([
+    // box, drawing height, factor
+    ["fitted whole where that is readable", { width: 600, height: 400 }, 172, 600 / 520],
+    ["fitted by its height, still readable", { width: 600, height: 400 }, 500, 0.8],
+    ["too small fitted whole: fitted to the width", { width: 600, height: 400 }, 700, 600 / 520],
+    ["a long chain: fitted to the width", { width: 600, height: 400 }, 84088, 600 / 520],
+    ["a narrow box: fitted to its width in any case", { width: 260, height: 400 }, 172, 0.5],
+    ["unmeasured", { width: 0, height: 0 }, 84088, 1],
+  ])("viewer's fit: %s", (_, box, height, factor) => {
+    expect(viewerFitFactor(box, height)).toBeCloseTo(factor, 9);
   });
 });
 

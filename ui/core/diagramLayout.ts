@@ -541,6 +541,27 @@ export function fitFactor(
 }
 
 /**
+ * The smallest fitted scale at which the drawing's texts (8 units high) can still be read: a
+ * drawing fitted smaller is fitted to the box's width instead, and the box scrolls.
+ */
+export const readableFit = 0.75;
+
+/**
+ * The factor the viewer draws at before its zoom: the fit into the container while the fitted
+ * drawing stays readable; else the fit to the container's width, which lets the box scroll
+ * (a chain of some tens of drawing rows fitted whole is a strip too narrow to read).
+ */
+export function viewerFitFactor(
+  container: { width: number; height: number },
+  drawingHeight: number,
+  width = diagramWidth,
+): number {
+  const fitted = fitFactor(container, drawingHeight, width);
+  if (fitted >= readableFit || container.width <= 0 || container.height <= 0) return fitted;
+  return Math.max(fitted, container.width / width);
+}
+
+/**
  * One horizontal band of a drawing rasterised piece by piece: device pixel rows `y` to
  * `y + height` of the whole picture, with the drawing rows `fromRow` … `toRow` (inclusive) that
  * reach into it.
