@@ -29,7 +29,8 @@ export async function renderers() {
     await writeFile(
       entry,
       [
-        `export { renderChainDiagramSvg, renderChainDiagramBandSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
+        `export { renderChainDiagramSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
+        `export { drawDiagramBand } from ${from("workspace/chainDiagramCanvas.ts")};`,
         `export { diagramBands, diagramMetrics, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
         `export { renderDistributionChartSvg } from ${from("workspace/distributionChartSvg.ts")};`,
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
@@ -141,13 +142,14 @@ function rasterise(page, kind) {
 
 /**
  * In the page: a chain of `count` rows (linear rows both ways and fits) drawn at `scale` device
- * pixels per unit, once from its whole SVG text and once band by band as the workspace draws a
- * long chain; answers the size, how many pixels differ by more than `tolerance` in a channel,
- * and how many are not white.
+ * pixels per unit, once from its whole SVG text and once on a canvas from its layout, band by
+ * band, as the workspace draws a long chain: the part of the picture from pixel row `from` (a
+ * fraction of its height) to `to`, on a canvas of that part's size. Answers the size, how many
+ * pixels of the part differ by more than `tolerance` in a channel, and how many are not white.
  */
-function bandsAgainstWhole(page, count, scale, perBand, tolerance) {
+function canvasAgainstSvg(page, count, scale, perBand, tolerance, from, to) {
   return page.evaluate(
-    async ({ count, scale, perBand, tolerance }) => {
+    async ({ count, scale, perBand, tolerance, from, to }) => {
       const r = window.kestraneRenderers;
       const rows = Array.from({ length: count }, (_, i) =>
         i % 5 === 4
@@ -177,48 +179,55 @@ function bandsAgainstWhole(page, count, scale, perBand, tolerance) {
       const metrics = r.diagramMetrics(layout);
       const width = Math.round(metrics.width * scale);
       const height = Math.round(metrics.height * scale);
-      const load = async (text) => {
-        const image = new Image();
-        image.src = URL.createObjectURL(
-          new Blob([text], { type: "image/svg+xml" }),
-        );
-        await image.decode();
-        return image;
-      };
-      const canvasOf = () => {
-        const canvas = document.createElement("canvas");
-        canvas.width = width;
-        canvas.height = height;
-        const context = canvas.getContext("2d");
-        context.fillStyle = "#ffffff";
-        context.fillRect(0, 0, width, height);
-        return context;
-      };
-      const whole = canvasOf();
-      whole.drawImage(
-        await load(r.renderChainDiagramSvg(rows, specification, analysis)),
-        0,
-        0,
+      const region = {
+        x: 0,
+        y: Math.round(height * from),
         width,
-        height,
+        height: Math.round(height * to) - Math.round(height * from),
+      };
+      const image = new Image();
+      image.src = URL.createObjectURL(
+        new Blob([r.renderChainDiagramSvg(rows, specification, analysis)], {
+          type: "image/svg+xml",
+        }),
       );
-      const banded = canvasOf();
-      const bands = r.diagramBands(metrics, height, perBand);
+      await image.decode();
+      const canvasOf = (w, h) => {
+        const canvas = document.createElement("canvas");
+        canvas.width = w;
+        canvas.height = h;
+        return canvas.getContext("2d");
+      };
+      const whole = canvasOf(width, height);
+      whole.fillStyle = "#ffffff";
+      whole.fillRect(0, 0, width, height);
+      whole.drawImage(image, 0, 0, width, height);
+      const part = canvasOf(region.width, region.height);
+      const picture = {
+        layout,
+        metrics,
+        worstCase: analysis.worstCaseTolerance,
+        rss: analysis.rssTolerance,
+        locale: "en-US",
+      };
+      const bands = r.diagramBands(metrics, height, perBand, {
+        from: region.y,
+        to: region.y + region.height,
+      });
       for (const band of bands) {
-        const text = r.renderChainDiagramBandSvg(
-          layout,
-          metrics,
-          analysis,
-          "en-US",
-          band,
-          width,
-          height,
-        );
-        const edges = [0, band.y, width, band.height];
-        banded.drawImage(await load(text), ...edges, ...edges);
+        r.drawDiagramBand(part, picture, { width, height }, region, band);
       }
-      const a = whole.getImageData(0, 0, width, height).data;
-      const b = banded.getImageData(0, 0, width, height).data;
+      // On white, as the workspace shows it.
+      part.globalCompositeOperation = "destination-over";
+      part.fillStyle = "#ffffff";
+      part.fillRect(0, 0, region.width, region.height);
+      const a = whole.getImageData(
+        region.x,
+        region.y,
+        region.width,
+        region.height,
+      ).data;
+      const b = part.getImageData(0, 0, region.width, region.height).data;
       let differing = 0;
       let inked = 0;
       for (let i = 0; i < a.length; i += 4) {
@@ -230,40 +239,52 @@ function bandsAgainstWhole(page, count, scale, perBand, tolerance) {
           }
         }
       }
-      return { size: [width, height], bands: bands.length, differing, inked };
+      return {
+        size: [region.width, region.height],
+        bands: bands.length,
+        differing,
+        inked,
+      };
     },
-    { count, scale, perBand, tolerance },
+    { count, scale, perBand, tolerance, from, to },
   );
 }
 
 export const resultsCases = [
   [
-    "a long chain's diagram drawn band by band is the picture of its whole SVG text",
+    "a long chain's diagram drawn on a canvas from its layout is the picture of its SVG text",
     async ({ page, url }) => {
       await openWithRenderers(page, url);
-      for (const [count, scale, perBand] of [
-        [60, 1.5, 4],
-        [60, 0.37, 3],
-        [600, 0.05, 16],
+      for (const [count, scale, perBand, from, to] of [
+        [60, 1.5, 4, 0, 1],
+        [60, 0.37, 3, 0, 1],
+        [60, 2.25, 2, 0.3, 0.55],
+        [600, 1.15, 16, 0.4, 0.45],
+        [600, 0.05, 16, 0, 1],
       ]) {
-        // Glyphs may be smoothed a little differently (by up to about half the range); a
-        // missing, shifted or cut mark differs by more.
-        const result = await bandsAgainstWhole(
+        // Glyphs may be smoothed a little differently (by up to about half the range), and a
+        // text whose place falls near the middle of a pixel may be set a pixel off (a few in a
+        // hundred drawn pixels); a part drawn at the wrong place or scale, a seam between bands
+        // or a cut mark differs by far more. Which marks are drawn, and where, the unit tests of
+        // the renderer compare exactly.
+        const result = await canvasAgainstSvg(
           page,
           count,
           scale,
           perBand,
           140,
+          from,
+          to,
         );
-        assert(result.bands > 3, `${count} rows: only ${result.bands} bands`);
+        assert(result.bands > 1, `${count} rows: only ${result.bands} bands`);
         assert(
           result.inked > 100,
           `${count} rows: nothing drawn (${result.inked} px)`,
         );
         assert(
-          result.differing <= result.inked * 0.005,
-          `${count} rows at ${scale}: ${result.differing} of ${result.inked} drawn pixels differ ` +
-            `(${result.size.join("×")}, ${result.bands} bands)`,
+          result.differing <= result.inked * 0.02,
+          `${count} rows at ${scale}, ${from}–${to}: ${result.differing} of ${result.inked} ` +
+            `drawn pixels differ (${result.size.join("×")}, ${result.bands} bands)`,
         );
       }
     },

@@ -19,6 +19,7 @@ import {
   rowStep,
   segmentExtent,
   steppedZoom,
+  viewerFitFactor,
   type DiagramLayout,
 } from "./diagramLayout";
 import { computeNominalGap } from "./engine";
@@ -307,6 +308,18 @@ describe("viewer zoom", () => {
     expect(fitFactor({ width: 1040, height: 300 }, 200)).toBe(1.5);
     expect(fitFactor({ width: 260, height: 300 }, 200)).toBe(0.5);
   });
+
+  it.each([
+    // box, drawing height, factor
+    ["fitted whole where that is readable", { width: 600, height: 400 }, 172, 600 / 520],
+    ["fitted by its height, still readable", { width: 600, height: 400 }, 500, 0.8],
+    ["too small fitted whole: fitted to the width", { width: 600, height: 400 }, 700, 600 / 520],
+    ["a long chain: fitted to the width", { width: 600, height: 400 }, 84088, 600 / 520],
+    ["a narrow box: fitted to its width in any case", { width: 260, height: 400 }, 172, 0.5],
+    ["unmeasured", { width: 0, height: 0 }, 84088, 1],
+  ])("viewer's fit: %s", (_, box, height, factor) => {
+    expect(viewerFitFactor(box, height)).toBeCloseTo(factor, 9);
+  });
 });
 
 describe("sameDiagramLayout", () => {
@@ -381,4 +394,32 @@ describe("diagramBands", () => {
     for (const band of bands) expect(band.toRow - band.fromRow).toBeLessThanOrEqual(4 + 3);
     expect(diagramBands(metrics, 0, 4)).toEqual([]);
   });
+
+  it.each([
+    ["in the middle", metrics.height * 2, 4, [300, 700]],
+    ["from the top", metrics.height * 2, 4, [0, 90]],
+    ["to the bottom", metrics.height * 2, 3, [1500, Math.round(metrics.height * 2)]],
+    ["within one band", metrics.height * 2, 16, [401, 402]],
+  ])(
+    "a part of the picture (%s): the whole picture's bands cut to it, tiling it once",
+    (_, height, perBand, [from, to]) => {
+      const whole = diagramBands(metrics, height, perBand);
+      const part = diagramBands(metrics, height, perBand, { from, to });
+      expect(part[0].y).toBe(from);
+      let y = from;
+      for (const band of part) {
+        expect(band.y).toBe(y);
+        y += band.height;
+        // Within one band of the whole picture, with the rows of that band at least.
+        const of = whole.find((w) => w.y <= band.y && band.y + band.height <= w.y + w.height);
+        expect(of).toBeDefined();
+        expect(band.fromRow).toBeGreaterThanOrEqual(of!.fromRow);
+        expect(band.toRow).toBeLessThanOrEqual(of!.toRow);
+      }
+      expect(y).toBe(to);
+      // Every edge of the whole picture's bands inside the part is an edge of the part's bands.
+      const edges = new Set(part.map((band) => band.y));
+      for (const w of whole) if (w.y > from && w.y < to) expect(edges).toContain(w.y);
+    },
+  );
 });

@@ -541,6 +541,27 @@ export function fitFactor(
 }
 
 /**
+ * The smallest fitted scale at which the drawing's texts (8 units high) can still be read: a
+ * drawing fitted smaller is fitted to the box's width instead, and the box scrolls.
+ */
+export const readableFit = 0.75;
+
+/**
+ * The factor the viewer draws at before its zoom: the fit into the container while the fitted
+ * drawing stays readable; else the fit to the container's width, which lets the box scroll
+ * (a chain of some tens of drawing rows fitted whole is a strip too narrow to read).
+ */
+export function viewerFitFactor(
+  container: { width: number; height: number },
+  drawingHeight: number,
+  width = diagramWidth,
+): number {
+  const fitted = fitFactor(container, drawingHeight, width);
+  if (fitted >= readableFit || container.width <= 0 || container.height <= 0) return fitted;
+  return Math.max(fitted, container.width / width);
+}
+
+/**
  * One horizontal band of a drawing rasterised piece by piece: device pixel rows `y` to
  * `y + height` of the whole picture, with the drawing rows `fromRow` … `toRow` (inclusive) that
  * reach into it.
@@ -559,29 +580,46 @@ const bandRowMargin = 12;
  * Splits a drawing of `metrics.height` units, drawn at `pixelHeight` device pixels, into bands of
  * about `rowsPerBand` drawing rows each. The bands meet on whole pixels and together cover every
  * pixel row once, so that drawn one after the other they give the whole picture without seams.
+ * With `range`, only the part of them within pixel rows `range.from` … `range.to` (exclusive):
+ * the bands of a part of the picture meet where those of the whole one do.
  */
 export function diagramBands(
   metrics: Pick<DiagramMetrics, "height" | "rows">,
   pixelHeight: number,
   rowsPerBand: number,
+  range?: { readonly from: number; readonly to: number },
 ): DiagramBand[] {
   const total = Math.max(Math.round(pixelHeight), 0);
   if (total === 0 || metrics.height <= 0) return [];
+  const from = Math.min(Math.max(Math.round(range?.from ?? 0), 0), total);
+  const to = Math.min(Math.max(Math.round(range?.to ?? total), from), total);
   const unitsPerPixel = metrics.height / total;
   const step = Math.max(Math.floor(rowsPerBand), 1) * rowStep;
   const lastRow = metrics.rows.length - 1;
   const bands: DiagramBand[] = [];
-  let y = 0;
-  for (let edge = firstBlockTop + step; y < total; edge += step) {
+  // The whole picture's band edges from the first that ends past `from`.
+  const skipped = Math.max(Math.floor(((from - 1) * unitsPerPixel - firstBlockTop) / step), 0);
+  let edge = firstBlockTop + step * skipped;
+  let y = skipped === 0 ? 0 : Math.min(Math.round(edge / unitsPerPixel), total);
+  for (edge += step; y < to; edge += step) {
     const next = edge >= metrics.height ? total : Math.min(Math.round(edge / unitsPerPixel), total);
     if (next <= y) continue;
-    const top = y * unitsPerPixel;
-    const bottom = next * unitsPerPixel;
-    // A row's marks run from a little above its block to a little below the next row's block top.
-    const fromRow = Math.max(Math.floor((top - bandRowMargin - firstBlockTop) / rowStep) - 1, 0);
-    const toRow = Math.min(Math.ceil((bottom + bandRowMargin - firstBlockTop) / rowStep), lastRow);
-    bands.push({ y, height: next - y, fromRow, toRow });
+    const top = Math.max(y, from);
+    const bottom = Math.min(next, to);
     y = next;
+    if (bottom <= top) continue;
+    // A row's marks run from a little above its block to a little below the next row's block top.
+    const topUnits = top * unitsPerPixel;
+    const bottomUnits = bottom * unitsPerPixel;
+    const fromRow = Math.max(
+      Math.floor((topUnits - bandRowMargin - firstBlockTop) / rowStep) - 1,
+      0,
+    );
+    const toRow = Math.min(
+      Math.ceil((bottomUnits + bandRowMargin - firstBlockTop) / rowStep),
+      lastRow,
+    );
+    bands.push({ y: top, height: bottom - top, fromRow, toRow });
   }
   return bands;
 }

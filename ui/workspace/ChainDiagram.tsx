@@ -28,6 +28,7 @@ import {
   type DiagramLayout,
   type DiagramMetrics,
   type DiagramSegment,
+  type DimensionLineGeometry,
   type SegmentExtent,
 } from "../core/diagramLayout";
 import type { ChainRow, Specification } from "../core/records";
@@ -77,7 +78,7 @@ function VerticalLine(props: {
 }
 
 /** Keeps the diagram's texts off the dashed lines and rules drawn through them. */
-const textHalo = { stroke: "#ffffff", strokeWidth: 3, paintOrder: "stroke" } as const;
+export const textHalo = { stroke: "#ffffff", strokeWidth: 3, paintOrder: "stroke" } as const;
 /** How close a text may come to the drawing's side edges. */
 const textEdge = 2;
 /** The faces of the diagram's texts, to measure them in. */
@@ -85,13 +86,13 @@ const plainFace: LabelFont = { family: diagramFontFamily };
 const mediumFace: LabelFont = { family: diagramFontFamily, weight: 500 };
 const boldFace: LabelFont = { family: diagramFontFamily, weight: 600 };
 /** Room between the two parts of a dimension's label. */
-const subLabelGap = 3;
+export const subLabelGap = 3;
 
 /**
  * Where a fit's label stands: after the glyph, or before it (anchored at its end) when it would
  * run past the drawing's right edge there; kept inside the drawing in any case.
  */
-function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
+export function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
   const textWidth = labelWidth(label, 7, boldFace);
   const after = Math.max(x1, x2) + fitLabelGap;
   if (after + textWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
@@ -101,6 +102,26 @@ function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
     x: Math.max(Math.min(after, width - textEdge - textWidth), textEdge),
     textAnchor: "start" as const,
   };
+}
+
+/**
+ * Where a dimension's label is centred and how wide it is: over the line's middle, kept inside
+ * the drawing when its width is given.
+ */
+export function dimensionLabelPlace(
+  line: DimensionLineGeometry,
+  label: string | undefined,
+  subLabel: string | undefined,
+  width: number | undefined,
+): { labelX: number; textWidth: number } {
+  const textWidth =
+    labelWidth(label ?? "", 8, mediumFace) +
+    (subLabel === undefined ? 0 : subLabelGap + labelWidth(subLabel, 8, plainFace));
+  const labelX =
+    width === undefined
+      ? line.labelX
+      : spreadLabels([{ x: line.labelX, width: textWidth }], textEdge, width - textEdge)[0];
+  return { labelX, textWidth };
 }
 
 function DimensionLine(props: {
@@ -116,13 +137,7 @@ function DimensionLine(props: {
 }) {
   const line = dimensionLine(props.x1, props.x2, props.y, props.mode, props.positive);
   const { y } = line;
-  const textWidth =
-    labelWidth(props.label ?? "", 8, mediumFace) +
-    (props.subLabel === undefined ? 0 : subLabelGap + labelWidth(props.subLabel, 8, plainFace));
-  const labelX =
-    props.width === undefined
-      ? line.labelX
-      : spreadLabels([{ x: line.labelX, width: textWidth }], textEdge, props.width - textEdge)[0];
+  const { labelX, textWidth } = dimensionLabelPlace(line, props.label, props.subLabel, props.width);
   return (
     <g>
       {[line.from, line.to].map((x, index) => (
@@ -339,13 +354,13 @@ function BlockLabel({ label, blockTop }: { label: BlockLabelPlace; blockTop: num
  * The label centres of a row's linear blocks: each in its block's middle, moved apart where
  * labels wider than their blocks would run into each other, and kept inside the drawing.
  */
-interface BlockLabelPlace {
+export interface BlockLabelPlace {
   readonly text: string;
   readonly x: number;
   readonly overflows: boolean;
 }
 
-function blockLabels(
+export function blockLabels(
   segments: readonly DiagramSegment[],
   span: (segment: DiagramSegment) => readonly [number, number],
   width: number,
@@ -389,7 +404,7 @@ interface DrawingProps {
 
 /** Each segment's extent, kept per metrics: a long chain's picture draws its rows band by band. */
 const extentsByMetrics = new WeakMap<DiagramMetrics, Map<DiagramSegment, SegmentExtent>>();
-function segmentExtents(
+export function segmentExtents(
   layout: DiagramLayout,
   metrics: DiagramMetrics,
 ): Map<DiagramSegment, SegmentExtent> {
@@ -406,6 +421,47 @@ type BodyProps = Pick<DrawingProps, "layout" | "metrics" | "locale"> & {
   band?: Pick<DiagramBand, "fromRow" | "toRow">;
 };
 
+/**
+ * The places of the marks that run through the whole drawing: the drawable edges, the last
+ * drawing row, the top of the end line, the foot of the origin and end lines, the limit line's
+ * height and the centres of the two limit labels (kept inside the drawing and apart).
+ */
+export function diagramGuides(layout: DiagramLayout, metrics: DiagramMetrics, locale: string) {
+  const { scale, rows, width, summaryY } = metrics;
+  const left = metrics.padding.left;
+  const right = width - metrics.padding.right;
+  const lastRow = rows.at(-1);
+  const lastSegment = layout.segments.at(-1);
+  const lastBlockTop = metrics.getRowLayout(lastRow?.rowIndex ?? 0).blockTop;
+  const endTop = lastSegment?.itemType === "shaft-hole" ? lastBlockTop - 2 : lastBlockTop;
+  const guideBottom = summaryY + 18;
+  const specY = summaryY + 18;
+  const limitLabels = (
+    [
+      [layout.specLower, "chain.diagramLowerLimit"],
+      [layout.specUpper, "chain.diagramUpperLimit"],
+    ] as const
+  ).map(([limit, key]) =>
+    limit === "NA"
+      ? { x: -1e6, width: 0 }
+      : { x: scale(limit), width: labelWidth(limitText(locale, key, limit), 8, plainFace) },
+  );
+  const drawnLimits = limitLabels.filter((label) => label.width > 0);
+  const spread = spreadLabels(drawnLimits, textEdge, width - textEdge);
+  const limitLabelX = limitLabels.map((label) => (label.width > 0 ? (spread.shift() ?? 0) : 0));
+  return { left, right, lastRow, endTop, guideBottom, specY, limitLabelX };
+}
+
+/** A limit's label: LL 9.5. */
+export function limitText(locale: string, key: string, limit: number): string {
+  return `${translate(locale, key)} ${formatAxisNumber(limit)}`;
+}
+
+/** The text of the worst-case and RSS line. */
+export function resultLineText(locale: string, worstCase: number, rss: number): string {
+  return `${translate(locale, "chain.diagramWorstCase")} ${formatPlusMinus(worstCase, 3)} \u00b7 RSS ${formatPlusMinus(rss, 3)}`;
+}
+
 /** The worst-case and RSS line, the one part that changes with every tolerance edit. */
 function ResultLine({ metrics, worstCase, rss, locale }: Omit<DrawingProps, "layout">) {
   return (
@@ -416,7 +472,7 @@ function ResultLine({ metrics, worstCase, rss, locale }: Omit<DrawingProps, "lay
       fill={colors.muted}
       fontSize={8}
     >
-      {`${translate(locale, "chain.diagramWorstCase")} ${formatPlusMinus(worstCase, 3)} \u00b7 RSS ${formatPlusMinus(rss, 3)}`}
+      {resultLineText(locale, worstCase, rss)}
     </text>
   );
 }
@@ -434,34 +490,14 @@ const DiagramBody = memo(
       const extent = extentOf.get(segment) as SegmentExtent;
       return [scale(extent.visualStart), scale(extent.visualEnd)] as const;
     };
-    const left = metrics.padding.left;
-    const right = width - metrics.padding.right;
-    const lastRow = rows.at(-1);
-    const lastSegment = layout.segments.at(-1);
-    const lastBlockTop = metrics.getRowLayout(lastRow?.rowIndex ?? 0).blockTop;
-    const endTop = lastSegment?.itemType === "shaft-hole" ? lastBlockTop - 2 : lastBlockTop;
-    const guideBottom = summaryY + 18;
-    const specY = summaryY + 18;
+    const { left, right, lastRow, endTop, guideBottom, specY, limitLabelX } = diagramGuides(
+      layout,
+      metrics,
+      locale,
+    );
     const lower = layout.specLower;
     const upper = layout.specUpper;
     const text = (key: string) => translate(locale, key);
-    // The limit labels stay inside the drawing and apart from each other.
-    const limitLabels = (
-      [
-        [lower, "chain.diagramLowerLimit"],
-        [upper, "chain.diagramUpperLimit"],
-      ] as const
-    ).map(([limit, key]) =>
-      limit === "NA"
-        ? { x: -1e6, width: 0 }
-        : {
-            x: scale(limit),
-            width: labelWidth(`${text(key)} ${formatAxisNumber(limit)}`, 8, plainFace),
-          },
-    );
-    const drawnLimits = limitLabels.filter(({ width }) => width > 0);
-    const spread = spreadLabels(drawnLimits, textEdge, width - textEdge);
-    const limitLabelX = limitLabels.map(({ width }) => (width > 0 ? (spread.shift() ?? 0) : 0));
 
     return (
       <>
@@ -599,7 +635,7 @@ const DiagramBody = memo(
                     fill={colors.spec}
                     fontSize={8}
                   >
-                    {`${text(key)} ${formatAxisNumber(limit)}`}
+                    {limitText(locale, key, limit)}
                   </text>
                 </g>
               ),

@@ -1,15 +1,18 @@
 /**
  * The chain diagram of a long chain, drawn as a picture instead of as elements of the page:
  * thousands of rows made tens of thousands of elements that every layout of the page went
- * through, and that took most of the time to first show a restored chain. The picture is a
- * canvas, laid out and painted as one box. It is rasterised band by band (each band's SVG text
- * from the renderer the reports use, loaded when first needed, drawn in a task of its own, and
- * only while no key or click comes), so that no task holds up the keys and clicks the user
- * makes: as one image of its whole SVG text, 3,000 rows took one task of over a second to build
- * and another to draw, and a click made during it overtook keys typed before it. A new picture
- * replaces the shown one only once it is complete.
+ * through. The picture is a box of the drawing's displayed size holding one canvas of only the
+ * part of it in view (and half a view more on each side, so that a scroll shows drawn rows at
+ * once), drawn straight from the layout (chainDiagramCanvas.ts) band by band, each band a task of
+ * a few milliseconds of its own: a scroll or a zoom draws the part then in view, and the memory
+ * the picture takes follows the size of the view, not that of the chain. Drawn as one image of
+ * its SVG text, 3,000 rows took tasks of over a second and a gigabyte of memory, and fitted
+ * whole into the box it was a strip too narrow to show anything.
+ *
+ * A picture drawn for an edit waits until typing pauses and draws its bands only while no key or
+ * click comes; a new picture replaces the shown one only once complete.
  */
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import {
   diagramBands,
   sameDiagramLayout,
@@ -17,15 +20,18 @@ import {
   type DiagramMetrics,
 } from "../core/diagramLayout";
 import { translate } from "../core/texts";
+import { drawDiagramBand, type DiagramPicture, type PixelRect } from "./chainDiagramCanvas";
 
 /** From this many rows on, the workspace draws the diagram as a picture. */
 export const imageDiagramRowCount = 500;
 /** How long typing pauses (ms) before the picture shows the edit. */
 const redrawAfterMs = 300;
-/** Drawing rows rasterised in one task. */
+/** Drawing rows drawn in one task. */
 const rowsPerBand = 16;
-/** Bands wait until no key, click or wheel has come for this long (ms). */
+/** Bands drawn for an edit wait until no key, click or wheel has come for this long (ms). */
 const inputQuietMs = 150;
+/** How much is drawn beyond the view on each side, in parts of the view's size. */
+const overscan = 0.5;
 
 /** When the page last handled a key, a press of the pointer or a wheel turn. */
 let lastInputAt = -Infinity;
@@ -50,24 +56,17 @@ async function inputQuiet(job: Job): Promise<void> {
   }
 }
 
-/** A picture being drawn, and what it will show. */
-interface Job {
-  cancelled: boolean;
-  timer?: ReturnType<typeof setTimeout>;
+/** What a picture shows, apart from where. */
+interface Content {
   readonly layout: DiagramLayout;
   readonly line: string;
+  /** The whole picture's size in device pixels. */
   readonly pixelWidth: number;
   readonly pixelHeight: number;
 }
 
-function cancel(job: Job | null): void {
-  if (job === null) return;
-  job.cancelled = true;
-  clearTimeout(job.timer);
-}
-
 /** Whether two pictures show the same. */
-function drawsSame(a: Omit<Job, "cancelled">, b: Omit<Job, "cancelled">): boolean {
+function drawsSame(a: Content, b: Content): boolean {
   return (
     a.line === b.line &&
     a.pixelWidth === b.pixelWidth &&
@@ -76,72 +75,93 @@ function drawsSame(a: Omit<Job, "cancelled">, b: Omit<Job, "cancelled">): boolea
   );
 }
 
-interface Picture {
-  readonly canvas: HTMLCanvasElement;
-  readonly layout: DiagramLayout;
-  readonly line: string;
-  readonly pixelWidth: number;
-  readonly pixelHeight: number;
+const covers = (outer: PixelRect, inner: PixelRect) =>
+  inner.x >= outer.x &&
+  inner.y >= outer.y &&
+  inner.x + inner.width <= outer.x + outer.width &&
+  inner.y + inner.height <= outer.y + outer.height;
+
+/** A picture being drawn: what and which part of it. */
+interface Job {
+  cancelled: boolean;
+  timer?: ReturnType<typeof setTimeout>;
+  readonly content: Content;
+  readonly region: PixelRect;
 }
 
-interface Figures {
-  readonly worstCaseTolerance: number;
-  readonly rssTolerance: number;
+function cancel(job: Job | null): void {
+  if (job === null) return;
+  job.cancelled = true;
+  clearTimeout(job.timer);
+}
+
+/** The canvas shown, what it shows, and the one the next picture is drawn on. */
+interface Painter {
+  shown: { canvas: HTMLCanvasElement; content: Content; region: PixelRect } | null;
+  spare: HTMLCanvasElement | null;
+  job: Job | null;
 }
 
 /**
- * Loads an SVG text into `image` (one image serves every band of a picture); resolves with
- * whether it could be read, and the release of its address.
+ * The part of the box `own` (of `size` CSS pixels) within the client area of `view`, in device
+ * pixels of the box (`scale` of them a CSS pixel), widened by `overscan` of it on each side; none
+ * when nothing of it is in view.
  */
-function loadSvg(
-  image: HTMLImageElement,
-  svg: string,
-): Promise<{ ok: boolean; release: () => void }> {
-  return new Promise((resolve) => {
-    const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
-    const release = () => URL.revokeObjectURL(url);
-    image.onload = () => resolve({ ok: true, release });
-    image.onerror = () => resolve({ ok: false, release });
-    image.src = url;
-  });
+function partInView(
+  own: HTMLElement,
+  view: HTMLElement,
+  size: { width: number; height: number },
+  scale: number,
+  widen: number,
+): PixelRect | null {
+  const box = own.getBoundingClientRect();
+  const port = view.getBoundingClientRect();
+  const left = port.left + view.clientLeft;
+  const top = port.top + view.clientTop;
+  const x0 = Math.max(left, box.left) - box.left;
+  const y0 = Math.max(top, box.top) - box.top;
+  const x1 = Math.min(left + view.clientWidth, box.left + size.width) - box.left;
+  const y1 = Math.min(top + view.clientHeight, box.top + size.height) - box.top;
+  if (x1 <= x0 || y1 <= y0) return null;
+  const dx = (x1 - x0) * widen;
+  const dy = (y1 - y0) * widen;
+  const pixelWidth = Math.max(Math.round(size.width * scale), 1);
+  const pixelHeight = Math.max(Math.round(size.height * scale), 1);
+  const x = Math.max(Math.floor((x0 - dx) * scale), 0);
+  const y = Math.max(Math.floor((y0 - dy) * scale), 0);
+  const right = Math.min(Math.ceil((x1 + dx) * scale), pixelWidth);
+  const bottom = Math.min(Math.ceil((y1 + dy) * scale), pixelHeight);
+  return { x, y, width: Math.max(right - x, 1), height: Math.max(bottom - y, 1) };
 }
 
-/** The whole picture on a canvas not yet shown; null when the job was called off first. */
-async function drawPicture(
+/**
+ * Draws `region` of the picture on a canvas not yet shown, band by band, each band in a task of
+ * its own; false when the job was called off first.
+ */
+async function drawRegion(
   job: Job,
-  layout: DiagramLayout,
-  metrics: DiagramMetrics,
-  figures: Figures,
-  locale: string,
-  pixelWidth: number,
-  pixelHeight: number,
-): Promise<HTMLCanvasElement | null> {
-  const { renderChainDiagramBandSvg } = await import("./chainDiagramSvg");
-  const canvas = document.createElement("canvas");
-  canvas.width = pixelWidth;
-  canvas.height = pixelHeight;
-  Object.assign(canvas.style, { display: "block", width: "100%", height: "100%" });
+  canvas: HTMLCanvasElement,
+  picture: DiagramPicture,
+  waitForQuiet: boolean,
+): Promise<boolean> {
+  const { content, region } = job;
+  canvas.width = region.width;
+  canvas.height = region.height;
   const context = canvas.getContext("2d");
-  if (context === null) return null;
-  const image = new Image();
-  for (const band of diagramBands(metrics, pixelHeight, rowsPerBand)) {
-    // Keys and clicks first: a band is drawn only while the user does not type or click.
-    await inputQuiet(job);
-    if (job.cancelled) return null;
-    // Loading the band's image ends the task: each band is built, read and drawn apart.
-    const loaded = await loadSvg(
-      image,
-      renderChainDiagramBandSvg(layout, metrics, figures, locale, band, pixelWidth, pixelHeight),
-    );
-    // The band's rows of pixels of the whole-size text, to the same rows of the canvas.
-    const { y, height } = band;
-    if (loaded.ok && !job.cancelled) {
-      context.drawImage(image, 0, y, pixelWidth, height, 0, y, pixelWidth, height);
-    }
-    loaded.release();
+  if (context === null) return false;
+  const size = { width: content.pixelWidth, height: content.pixelHeight };
+  const bands = diagramBands(picture.metrics, content.pixelHeight, rowsPerBand, {
+    from: region.y,
+    to: region.y + region.height,
+  });
+  for (const band of bands) {
+    // Keys and clicks first: the bands of an edit's picture wait while the user types or clicks.
+    if (waitForQuiet) await inputQuiet(job);
+    else await new Promise((done) => setTimeout(done));
+    if (job.cancelled) return false;
+    drawDiagramBand(context, picture, size, region, band);
   }
-  image.removeAttribute("src");
-  return job.cancelled ? null : canvas;
+  return !job.cancelled;
 }
 
 export function ChainDiagramImage({
@@ -152,6 +172,7 @@ export function ChainDiagramImage({
   locale,
   width,
   height,
+  viewport,
   className,
 }: {
   /** The layout the viewer has: an edit that draws the same keeps the picture. */
@@ -163,56 +184,132 @@ export function ChainDiagramImage({
   /** Displayed size in CSS pixels. */
   width: number;
   height: number;
+  /** The scroll box the picture is seen through. */
+  viewport: RefObject<HTMLElement | null>;
   className?: string;
 }) {
   const boxRef = useRef<HTMLDivElement>(null);
-  const [picture, setPicture] = useState<Picture | null>(null);
-  const pending = useRef<Job | null>(null);
+  const painter = useRef<Painter>({ shown: null, spare: null, job: null });
   const scale = (typeof window === "undefined" ? 1 : window.devicePixelRatio) || 1;
   const pixelWidth = Math.max(Math.round(width * scale), 1);
   const pixelHeight = Math.max(Math.round(height * scale), 1);
   // What the picture shows: the same layout with the same result line at the same size keeps it.
   const line = `${worstCase} ${rss} ${locale}`;
-  const same = picture !== null && drawsSame(picture, { layout, line, pixelWidth, pixelHeight });
-  const drawn = picture !== null;
+  const now = {
+    picture: { layout, metrics, worstCase, rss, locale },
+    pixelWidth,
+    pixelHeight,
+    scale,
+  };
+  const latest = useRef(now);
+
+  // Draws the part in view when what is shown does not cover it. `edit`: the picture's content
+  // or size may have changed (an edit, a new chain, a zoom), rather than only the part in view.
+  const paint = useRef<(edit: boolean) => void>(() => {});
+  const draw = (edit: boolean) => {
+    const own = boxRef.current;
+    const view = viewport.current;
+    if (own === null || view === null) return;
+    const state = painter.current;
+    const inView = partInView(own, view, { width, height }, scale, 0);
+    if (inView === null) return;
+    const content: Content = { layout, line, pixelWidth, pixelHeight };
+    const { shown, job: going } = state;
+    const shownSame = shown !== null && drawsSame(shown.content, content);
+    if (shownSame && covers(shown.region, inView)) {
+      cancel(going);
+      state.job = null;
+      return;
+    }
+    // A picture on its way that shows the same, where it is needed, goes on.
+    if (
+      going !== null &&
+      !going.cancelled &&
+      drawsSame(going.content, content) &&
+      covers(going.region, inView)
+    ) {
+      return;
+    }
+    cancel(going);
+    const region = partInView(own, view, { width, height }, scale, overscan) ?? inView;
+    const job: Job = { cancelled: false, content, region };
+    state.job = job;
+    const picture = latest.current.picture;
+    // An edit's picture once typing pauses, so that the keys are not shared with the drawing; the
+    // first picture and the part a scroll or a zoom brings into view at once.
+    const forEdit =
+      edit &&
+      shown !== null &&
+      (shown.content.line !== line || !sameDiagramLayout(shown.content.layout, layout));
+    job.timer = setTimeout(
+      () => {
+        const canvas = state.spare ?? document.createElement("canvas");
+        state.spare = null;
+        void drawRegion(job, canvas, picture, forEdit || shown === null).then((complete) => {
+          if (!complete || job.cancelled || state.job !== job) {
+            state.spare ??= canvas;
+            return;
+          }
+          state.job = null;
+          state.spare = state.shown?.canvas ?? null;
+          state.shown = { canvas, content, region };
+          place();
+          boxRef.current?.replaceChildren(canvas);
+        });
+      },
+      forEdit ? redrawAfterMs : 0,
+    );
+  };
+
+  // The shown canvas over the part it holds; a picture drawn at another size stretches to the
+  // new one until the picture for that size replaces it.
+  const place = () => {
+    const shown = painter.current.shown;
+    if (shown === null) return;
+    const { pixelWidth: nowWidth, pixelHeight: nowHeight, scale: ratio } = latest.current;
+    const across = nowWidth / shown.content.pixelWidth / ratio;
+    const down = nowHeight / shown.content.pixelHeight / ratio;
+    Object.assign(shown.canvas.style, {
+      position: "absolute",
+      display: "block",
+      left: `${shown.region.x * across}px`,
+      top: `${shown.region.y * down}px`,
+      width: `${shown.region.width * across}px`,
+      height: `${shown.region.height * down}px`,
+    });
+  };
+
+  useLayoutEffect(() => {
+    latest.current = now;
+    paint.current = draw;
+    place();
+  });
   useEffect(() => {
     listenForInput();
-    // A picture on its way that shows the same goes on (an edit of a text, say); one that
-    // shows something else is called off.
-    const target = { layout, line, pixelWidth, pixelHeight };
-    const going = pending.current;
-    if (going !== null && !going.cancelled && !same && drawsSame(going, target)) return;
-    cancel(pending.current);
-    pending.current = null;
-    if (same) return;
-    const job: Job = { cancelled: false, ...target };
-    pending.current = job;
-    // The first picture at once; a new one only once typing pauses, so that an edit's keys are
-    // not shared with the rasterising.
-    job.timer = setTimeout(
-      () =>
-        void drawPicture(
-          job,
-          layout,
-          metrics,
-          { worstCaseTolerance: worstCase, rssTolerance: rss },
-          locale,
-          pixelWidth,
-          pixelHeight,
-        ).then((canvas) => {
-          if (job.cancelled) return;
-          pending.current = null;
-          if (canvas !== null) setPicture({ canvas, layout, line, pixelWidth, pixelHeight });
-        }),
-      drawn ? redrawAfterMs : 0,
-    );
-  }, [layout, metrics, worstCase, rss, locale, line, same, drawn, pixelWidth, pixelHeight]);
-  useEffect(() => () => cancel(pending.current), []);
-  // Until a picture is ready its room is kept, so that nothing around it moves; a shown picture
-  // stretches to a new size until the picture for that size replaces it.
-  useLayoutEffect(() => {
-    if (picture !== null) boxRef.current?.replaceChildren(picture.canvas);
-  }, [picture]);
+    paint.current(true);
+  }, [layout, metrics, line, pixelWidth, pixelHeight]);
+  // A scroll or a resize of the box brings another part into view.
+  useEffect(() => {
+    const view = viewport.current;
+    if (view === null) return;
+    let frame = 0;
+    const onMove = () => {
+      if (frame !== 0) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        paint.current(false);
+      });
+    };
+    view.addEventListener("scroll", onMove, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onMove);
+    observer?.observe(view);
+    return () => {
+      cancelAnimationFrame(frame);
+      view.removeEventListener("scroll", onMove);
+      observer?.disconnect();
+    };
+  }, [viewport]);
+  useEffect(() => () => cancel(painter.current.job), []);
   return (
     <div
       ref={boxRef}
@@ -220,7 +317,7 @@ export function ChainDiagramImage({
       role="img"
       aria-label={translate(locale, "chain.diagramAriaLabel")}
       className={className}
-      style={{ width, height }}
+      style={{ position: "relative", width, height }}
     />
   );
 }

@@ -4,6 +4,7 @@ import { computeAnalysis } from "../core/engine";
 import { defaultSpecification, seedChainRows, type ChainRow } from "../core/records";
 import { normalizeChainRow } from "../core/normalize";
 import { appActions } from "../core/store";
+import { recordingContext } from "../testing/recordingCanvas";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 
 function renderViewer(rows: readonly ChainRow[]) {
@@ -82,71 +83,86 @@ describe("ChainDiagramViewer", { timeout: 20000 }, () => {
   });
 });
 
-function longChain(): ChainRow[] {
+function longChain(count = 600): ChainRow[] {
   const seed = seedChainRows();
-  return Array.from({ length: 600 }, (_, i) =>
-    normalizeChainRow({ ...seed[i % seed.length], id: `row-${i}`, no: i + 1 }),
+  return Array.from({ length: count }, (_, i) =>
+    normalizeChainRow({ ...seed[i % seed.length], id: `row-${i}`, no: i + 1, partCode: `P${i}` }),
   );
 }
 
+/** Gives the viewer's box room (jsdom lays nothing out): 600 × 400 inside its padding. */
+function boxWithRoom(height = 408) {
+  vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(608);
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(height);
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("the fit of the drawing", { timeout: 20000 }, () => {
+  it.each([
+    // rows, box height, the drawing's width: fitted whole where readable, else to the box's width
+    ["the seed chain in a short box, fitted whole", 3, 150, 520 * (142 / 172)],
+    ["200 rows, fitted to the box's width", 200, 408, 600],
+  ])("%s", async (_, count, height, width) => {
+    boxWithRoom(height);
+    renderViewer(count === 3 ? seedChainRows() : longChain(count));
+    await waitFor(() => expect(drawing()).not.toBeNull());
+    expect(Number(drawing().getAttribute("width"))).toBeCloseTo(width, 6);
+    // Zoom still scales what the fit gives.
+    click(screen.getByRole("button", { name: "Zoom in" }));
+    expect(Number(drawing().getAttribute("width"))).toBeCloseTo(width * 1.15, 6);
+  });
+});
+
 describe("a long chain's diagram", { timeout: 20000 }, () => {
-  it("is a picture rasterised band by band from the drawing's text, shown once complete", async () => {
-    const made: Blob[] = [];
-    const draws: number[][] = [];
-    const { createObjectURL, revokeObjectURL } = URL;
+  it("is drawn from its layout, band by band, only where it is seen, and again where a scroll brings it", async () => {
+    const contexts: ReturnType<typeof recordingContext>[] = [];
     const { getContext } = HTMLCanvasElement.prototype;
-    const { Image } = window;
-    URL.createObjectURL = (blob: Blob) => (made.push(blob), `blob:diagram-${made.length}`);
-    URL.revokeObjectURL = () => {};
-    HTMLCanvasElement.prototype.getContext = (() => ({
-      drawImage: (_image: unknown, ...edges: number[]) => void draws.push(edges),
-    })) as unknown as typeof getContext;
-    // An image loads in a task of its own, as in a browser.
-    window.Image = class {
-      onload: (() => void) | null = null;
-      set src(_url: string) {
-        setTimeout(() => this.onload?.());
-      }
-      removeAttribute() {}
-    } as unknown as typeof Image;
-    // The viewer's box has room (jsdom lays nothing out).
-    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(608);
-    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(408);
+    HTMLCanvasElement.prototype.getContext = function () {
+      const context = recordingContext();
+      contexts.push(context);
+      return context;
+    } as unknown as typeof getContext;
+    boxWithRoom();
     try {
       renderViewer(longChain());
       const box = await screen.findByRole("img", { name: "Dimension chain diagram" });
       expect(box.tagName).toBe("DIV");
       expect(document.querySelector("svg[data-slot=chain-diagram]")).toBeNull();
-      const canvas = await waitFor(() => {
-        const shown = box.querySelector("canvas");
-        if (shown === null) throw new Error("no picture shown yet");
-        return shown;
-      });
-      // Each band's text drawn clipped to its rows of pixels, top to bottom, the whole height.
-      expect(draws.length).toBeGreaterThan(10);
-      expect(made).toHaveLength(draws.length);
-      let y = 0;
-      for (const [sx, sy, width, height, dx, dy, toWidth, toHeight] of draws) {
-        expect([sx, sy, width, height]).toEqual([dx, dy, toWidth, toHeight]);
-        expect([sx, sy, width]).toEqual([0, y, canvas.width]);
-        y += height;
-      }
-      expect(y).toBe(canvas.height);
-      // Fitted to the box: 400 pixels high, the width in proportion.
-      expect(canvas.height).toBe(400);
-      expect(canvas.width).toBeLessThan(50);
-      expect(made[0].type).toBe("image/svg+xml");
-      const text = await new Promise<string>((resolve) => {
-        const reader = new FileReader();
-        reader.onload = () => resolve(String(reader.result));
-        reader.readAsText(made[0]);
-      });
-      expect(text).toMatch(/^<svg xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+      // Fitted to the box's width: the whole drawing is tall, and the box scrolls.
+      expect(box.style.width).toBe("600px");
+      expect(parseFloat(box.style.height)).toBeGreaterThan(19000);
+      const shown = async () =>
+        waitFor(() => {
+          const canvas = box.querySelector("canvas");
+          if (canvas === null) throw new Error("no picture shown yet");
+          return canvas;
+        });
+      const canvas = await shown();
+      // The part in view and half a view more below it, not the whole drawing.
+      expect([canvas.width, canvas.height]).toEqual([600, 612]);
+      expect([canvas.style.top, canvas.style.height]).toEqual(["0px", "612px"]);
+      const texts = (context: ReturnType<typeof recordingContext>) =>
+        context.marks.flatMap((mark) => (mark.kind === "fillText" ? [mark.text] : []));
+      const first = texts(contexts[0]);
+      expect(first).toContain("P0=8");
+      expect(first.some((text) => text?.startsWith("P100="))).toBe(false);
+      // Several bands, each cleared and drawn within its own rows of pixels, covering it all.
+      const cleared = contexts[0].marks.filter((mark) => mark.kind === "clearRect");
+      expect(cleared.length).toBeGreaterThan(1);
+      expect(cleared.reduce((sum, mark) => sum + (mark.path[0][4] ?? 0), 0)).toBe(612);
+
+      // Scrolled 5,000 px down: the rows then in view.
+      const scroller = document.querySelector("[data-chain-diagram]") as HTMLElement;
+      vi.spyOn(box, "getBoundingClientRect").mockReturnValue(new DOMRect(0, -5000, 600, 19000));
+      act(() => void fireEvent.scroll(scroller));
+      await waitFor(() => expect(box.querySelector("canvas")?.style.top).toBe(`${5000 - 204}px`));
+      const later = texts(contexts.at(-1)!);
+      // 5,000 px at 600 / 520 px per unit is about drawing row 154.
+      expect(later.some((text) => text?.startsWith("P154="))).toBe(true);
+      expect(later).not.toContain("P0=8");
     } finally {
-      Object.assign(URL, { createObjectURL, revokeObjectURL });
       HTMLCanvasElement.prototype.getContext = getContext;
-      window.Image = Image;
-      vi.restoreAllMocks();
     }
   });
 

@@ -1,5 +1,6 @@
 /**
- * The chain diagram in the workspace's lower panel: scaled to fit the panel, with zoom buttons,
+ * The chain diagram in the workspace's lower panel: scaled to fit the panel (to its width, the
+ * panel scrolling, where the whole drawing fitted would be too small to read), with zoom buttons,
  * Ctrl + wheel zoom and a reset; a placeholder while the chain has nothing to draw.
  */
 import { RotateCcw, ZoomIn, ZoomOut } from "lucide-react";
@@ -7,11 +8,11 @@ import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "rea
 import {
   diagramMetrics,
   diagramWidth,
-  fitFactor,
   layoutChainDiagram,
   maxZoom,
   minZoom,
   steppedZoom,
+  viewerFitFactor,
 } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
@@ -119,6 +120,18 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
     return () => box.removeEventListener("wheel", onWheel);
   }, [isEmpty]);
 
+  // A zoom keeps the point in the middle of the view where it was.
+  const zoomSeen = useRef(zoom);
+  useLayoutEffect(() => {
+    const box = scrollRef.current;
+    const ratio = zoom / zoomSeen.current;
+    zoomSeen.current = zoom;
+    if (box === null || ratio === 1) return;
+    const middle = (offset: number, view: number) => (offset + view / 2) * ratio - view / 2;
+    box.scrollLeft = Math.max(middle(box.scrollLeft, box.clientWidth), 0);
+    box.scrollTop = Math.max(middle(box.scrollTop, box.clientHeight), 0);
+  }, [zoom]);
+
   const title = (
     <div className="text-xs font-medium">{translate(locale, "chain.diagramTitle")}</div>
   );
@@ -139,7 +152,7 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
     width: Math.max(measured.width - innerPadding, 0),
     height: Math.max(measured.height - innerPadding, 0),
   };
-  const factor = fitFactor(room, metrics.height, metrics.width) * zoom;
+  const factor = viewerFitFactor(room, metrics.height, metrics.width) * zoom;
   return (
     <div
       data-slot="chain-diagram-viewer"
@@ -198,6 +211,7 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
                   locale={locale}
                   width={metrics.width * factor}
                   height={metrics.height * factor}
+                  viewport={scrollRef}
                 />
               )}
             {drawNow && size !== null && chainRows.length < imageDiagramRowCount && (

@@ -3,13 +3,7 @@
  * PDF reports to rasterise.
  */
 import { renderToStaticMarkup } from "react-dom/server";
-import {
-  diagramMetrics,
-  layoutChainDiagram,
-  type DiagramBand,
-  type DiagramLayout,
-  type DiagramMetrics,
-} from "../core/diagramLayout";
+import { diagramMetrics, layoutChainDiagram } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
 import { ChainDiagramDrawing } from "./ChainDiagram";
@@ -30,35 +24,6 @@ export function renderChainDiagramSvg(
       worstCase={analysis.worstCaseTolerance}
       rss={analysis.rssTolerance}
       locale={locale}
-    />,
-  );
-}
-
-/**
- * The SVG text of an already laid out diagram at `pixelWidth` × `pixelHeight` with only the rows
- * that reach into `band`: a long chain's picture is rasterised band by band, each in a task of
- * its own, by drawing this text clipped to the band. The whole picture's size keeps every mark
- * where the whole text puts it, to the fraction of a pixel.
- */
-export function renderChainDiagramBandSvg(
-  layout: DiagramLayout,
-  metrics: DiagramMetrics,
-  analysis: Pick<Analysis, "worstCaseTolerance" | "rssTolerance">,
-  locale: string,
-  band: DiagramBand,
-  pixelWidth: number,
-  pixelHeight: number,
-): string {
-  return renderToStaticMarkup(
-    <ChainDiagramDrawing
-      layout={layout}
-      metrics={metrics}
-      worstCase={analysis.worstCaseTolerance}
-      rss={analysis.rssTolerance}
-      locale={locale}
-      band={band}
-      width={pixelWidth}
-      height={pixelHeight}
     />,
   );
 }
