@@ -105,15 +105,23 @@ function tableFit(page) {
     const rows = [...document.querySelectorAll("[data-slot=chain-row]")];
     const linear = rows.filter((row) => row.dataset.rowType === "linear");
     const fit = rows.find((row) => row.dataset.rowType === "shaft-hole");
-    const partLabel = document.querySelectorAll(
+    const partHead = document.querySelectorAll(
       "[data-slot=chain-table] thead th",
-    )[3].textContent;
+    )[3];
+    const partColumn = partHead.getBoundingClientRect();
+    // The fit row's inputs that stand in the part column, one on each line.
+    const inPartColumn = (input) => {
+      const box = input.getBoundingClientRect();
+      return box.left >= partColumn.left && box.right <= partColumn.right;
+    };
     return {
-      linear: Math.min(...linear.map((row) => width(row, partLabel))),
+      linear: Math.min(
+        ...linear.map((row) => width(row, partHead.textContent)),
+      ),
       fit: fit
-        ? [
-            ...fit.querySelector("tr").children[3].querySelectorAll("input"),
-          ].map((input) => input.getBoundingClientRect().width)
+        ? [...fit.querySelectorAll("input")]
+            .filter(inPartColumn)
+            .map((input) => input.getBoundingClientRect().width)
         : [],
       cut: [...document.querySelectorAll("[data-slot=chain-table] thead th")]
         .filter((th) => th.scrollWidth > th.clientWidth)

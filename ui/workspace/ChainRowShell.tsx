@@ -21,15 +21,34 @@ export type RowBodyProps = {
 
 /**
  * A row body's cells: those of its first line (between the type and the delete cell) and, for
- * a row on two lines, its second line.
+ * a row on two lines, the cells of its second line and the cells of the controls drawn across
+ * both lines, which follow the second line's cells in the keyboard's order.
  */
-export type RowLines = { readonly first: ReactNode; readonly second?: ReactNode };
+export type RowLines = {
+  readonly first: ReactNode;
+  readonly second?: { readonly cells: ReactNode; readonly controls: ReactNode };
+};
 
 // Each input contains its own layout, so a keystroke lays out that input rather than the whole
 // table; each body is positioned, so it is painted apart and a keystroke repaints one body.
 export const fieldClasses = "h-7 px-1 text-xs [contain:size_layout_style]";
 export const descriptionClasses = "h-7 px-1.5 text-xs [contain:size_layout_style]";
 export const cellClasses = "px-0.5 py-0.5 align-middle";
+
+/**
+ * A cell of a two-line row's last table row, its content centred on the line between the row's
+ * two lines. A two-line row is three table rows: the first line; the second line's fields,
+ * spanning the next two rows, the first of which has no height of its own; and the row's
+ * controls, whose cells thus start on the line between the two lines. The controls look as if
+ * they spanned both lines, and the keyboard reaches them after both lines' fields.
+ */
+export function AcrossLinesCell({ children }: { children: ReactNode }) {
+  return (
+    <td className={cn(cellClasses, "pt-0 align-top")}>
+      <div className="flex h-0 items-center justify-center">{children}</div>
+    </td>
+  );
+}
 
 // The classes of a row's table body, and those added while it is dragged.
 const linearBodyClasses = [
@@ -44,7 +63,8 @@ const fitBodyClasses = [
 /**
  * One row of the chain table as a table body of its own, so the lines of a fit row move
  * together while dragged: the drag handle, number, type and delete cells every row has, around
- * the lines its body draws. The shared cells span every line of the row.
+ * the lines its body draws. The shared cells span every line of the row; on a row of two lines
+ * the delete button comes last, after the row's other controls.
  */
 export function ChainRowShell({
   body,
@@ -71,8 +91,20 @@ export function ChainRowShell({
     transition,
   };
   const fit = row.itemType === "shaft-hole";
-  const span = fit ? 2 : undefined;
+  const { second } = lines;
+  const span = second === undefined ? undefined : 3;
   const [classes, draggingClasses] = fit ? fitBodyClasses : linearBodyClasses;
+  const remove = (
+    <IconButton
+      label={text("chain.removeRow")}
+      tooltip={text("chain.removeItem")}
+      tooltipSide="top"
+      size="icon-xs"
+      onClick={() => onRemove(id)}
+    >
+      <Trash2Icon className="size-3.5" aria-hidden="true" />
+    </IconButton>
+  );
 
   return (
     <tbody
@@ -119,24 +151,29 @@ export function ChainRowShell({
           />
         </td>
         {lines.first}
-        <td rowSpan={span} className={cn(cellClasses, "text-center")}>
-          <IconButton
-            label={text("chain.removeRow")}
-            tooltip={text("chain.removeItem")}
-            tooltipSide="top"
-            size="icon-xs"
-            onClick={() => onRemove(id)}
-          >
-            <Trash2Icon className="size-3.5" aria-hidden="true" />
-          </IconButton>
-        </td>
+        {second === undefined ? (
+          <td className={cn(cellClasses, "text-center")}>{remove}</td>
+        ) : (
+          <td className={cellClasses} />
+        )}
       </tr>
-      {lines.second}
+      {second && (
+        <>
+          <tr>{second.cells}</tr>
+          <tr>
+            {second.controls}
+            <AcrossLinesCell>{remove}</AcrossLinesCell>
+          </tr>
+        </>
+      )}
     </tbody>
   );
 }
 
-/** The nominal, tolerance and Cp cells of a line, with the fields they edit and their labels. */
+/**
+ * The nominal, tolerance and Cp cells of a line, with the fields they edit and their labels,
+ * spanning `rowSpan` table rows.
+ */
 export function valueCells(
   { row, numberChange }: RowBodyProps,
   nominal: NumberField,
@@ -145,10 +182,11 @@ export function valueCells(
   toleranceLabel: string,
   cp: NumberField,
   cpLabel: string,
+  rowSpan?: number,
 ) {
   return (
     <>
-      <td className={cellClasses}>
+      <td rowSpan={rowSpan} className={cellClasses}>
         <NumericField
           value={row[nominal]}
           onChange={numberChange(nominal)}
@@ -156,7 +194,7 @@ export function valueCells(
           className={fieldClasses}
         />
       </td>
-      <td className={cellClasses}>
+      <td rowSpan={rowSpan} className={cellClasses}>
         <div className="flex items-center gap-1">
           <span className="text-[11px] text-muted-foreground" aria-hidden="true">
             ±
@@ -170,7 +208,7 @@ export function valueCells(
           />
         </div>
       </td>
-      <td className={cellClasses}>
+      <td rowSpan={rowSpan} className={cellClasses}>
         <NumericField
           allowNegative={false}
           value={row[cp]}

@@ -5,6 +5,7 @@ import type { ChainRow } from "../core/records";
 import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
+import { controlName, tabNames } from "../testing/tabOrder";
 import { createChain, createProject, seedChainRows } from "../core/records";
 import { normalizeChain } from "../core/normalize";
 import { ChainTable, chainTableHeaders, windowedRowCount } from "./ChainTable";
@@ -51,7 +52,10 @@ describe("ChainTable", () => {
       "linear",
       "shaft-hole",
     ]);
-    expect(bodies()[2].querySelectorAll("tr")).toHaveLength(2);
+    const fitLines = ["Hole description", "Shaft description"].map((name) =>
+      within(bodies()[2]).getByRole("textbox", { name }).closest("tr"),
+    );
+    expect(new Set(fitLines).size).toBe(2);
     expect(chainTableHeaders("zh-CN").nominal).toBe("名义尺寸");
   });
 
@@ -118,6 +122,56 @@ describe("ChainTable", () => {
         .getAllByRole("textbox", { name: /part$/ })
         .map((input) => input.getAttribute("aria-label")),
     ).toEqual(["Hole part", "Shaft part"]);
+  });
+
+  const sharedCells = ["Drag to reorder", "No.", "Linear dimension", "Hole/Shaft tolerance"];
+  const memberFields = (member: "Hole" | "Shaft") => [
+    `${member} part`,
+    `${member} description`,
+    `${member} nominal`,
+    `${member} tolerance ±`,
+    `${member} Cp`,
+  ];
+  const fitControls = ["Hole/shaft alignment: Float align", "Swap hole/shaft order", "Delete row"];
+  it.each<[string, number, Partial<ChainRow>, string[]]>([
+    [
+      "a linear row",
+      0,
+      {},
+      [
+        ...sharedCells,
+        "Part",
+        "Description",
+        "Positive (+1), click to toggle",
+        "Nominal dimension",
+        "Dimension tolerance ±",
+        "Cp",
+        "Delete row",
+      ],
+    ],
+    [
+      "a fit row",
+      2,
+      {},
+      [...sharedCells, ...memberFields("Hole"), ...memberFields("Shaft"), ...fitControls],
+    ],
+    [
+      "a fit row with its shaft first",
+      2,
+      { shaftHoleOrder: "shaft-first" },
+      [...sharedCells, ...memberFields("Shaft"), ...memberFields("Hole"), ...fitControls],
+    ],
+  ])("tabs through %s in the order it is drawn", async (_, index, patch, names) => {
+    const user = userEvent.setup({ delay: null });
+    act(() => appActions.updateChainRow(rows()[index].id, patch));
+    renderTable();
+    const body = bodies()[index];
+    const handle = within(body).getByRole("button", { name: "Drag to reorder" });
+    expect(await tabNames(user, handle, body)).toEqual(names);
+    // From the row's last control the keyboard goes on to the next row.
+    const next = bodies()[index + 1];
+    expect(controlName(document.activeElement)).toBe(next ? "Drag to reorder" : null);
+    if (next) expect(next.contains(document.activeElement)).toBe(true);
   });
 
   it("switches a row's type with the toggle, also on the type it has", async () => {

@@ -1,10 +1,12 @@
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Specification } from "../core/records";
 import { appActions, appStore } from "../core/store";
 import { useSpecification } from "./storeHooks";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
+import { tabNames } from "../testing/tabOrder";
 import { SpecificationForm } from "./SpecificationForm";
 import { Workspace } from "./Workspace";
 
@@ -15,8 +17,8 @@ function Form() {
 
 const spec = () => appStore.getState().specification;
 const box = (name: string) => screen.getByRole<HTMLInputElement>("textbox", { name });
-const gasketSwitch = () =>
-  screen.getByRole("checkbox", { name: "Use gasket compression ratio to define spec limits" });
+const gasketSwitchName = "Use gasket compression ratio to define spec limits";
+const gasketSwitch = () => screen.getByRole("checkbox", { name: gasketSwitchName });
 
 beforeEach(() => {
   act(() => appActions.newProject("Form"));
@@ -113,4 +115,38 @@ describe("the target Cpk field", () => {
     expect(field).toHaveValue("0");
     expect(appStore.getState().analysis.targetCpk).toBe(1.5);
   });
+
+  it.each<[string, Specification["objectiveType"], string[]]>([
+    ["limits", "limits", ["Lower Spec Limit", "Upper Spec Limit"]],
+    [
+      "gasket",
+      "gasket-compression",
+      [
+        "Gasket Nominal Thickness",
+        "Gasket Tolerance (±)",
+        "Min Compression %",
+        "Max Compression %",
+      ],
+    ],
+  ])(
+    "is reached from the keyboard after the %s fields on its line, before the gasket switch",
+    async (_, objectiveType, fields) => {
+      const user = userEvent.setup({ delay: null });
+      act(() => appActions.setSpecification({ objectiveType }));
+      render(
+        <TooltipProvider>
+          <Workspace />
+        </TooltipProvider>,
+      );
+      const form = document.querySelector<HTMLElement>("[data-slot=specification-form]")!;
+      expect(await tabNames(user, box(fields[0]), form)).toEqual([
+        ...fields,
+        "Target Cpk",
+        gasketSwitchName,
+      ]);
+      expect(document.activeElement).toBe(
+        screen.getByRole("button", { name: "Add Dimension Row" }),
+      );
+    },
+  );
 });

@@ -10,6 +10,11 @@ export type SpecificationPatch = Partial<Specification>;
 export type SpecificationFormProps = {
   spec: Specification;
   setSpecification: (patch: SpecificationPatch) => void;
+  /**
+   * A cell beside the fields in a wide window (from 1024 px) and below the form in a narrower
+   * one; it comes before the gasket switch in the keyboard's order.
+   */
+  beside?: ReactNode;
 };
 
 type GasketField =
@@ -56,9 +61,9 @@ function FieldCell({ id, label, children }: { id: string; label: string; childre
 
 /**
  * The chain's specification: two limits, or the gasket data from which the limits follow
- * (stored with every gasket edit), and the switch between the two.
+ * (stored with every gasket edit), and the switch between the two below them.
  */
-export function SpecificationForm({ spec, setSpecification }: SpecificationFormProps) {
+export function SpecificationForm({ spec, setSpecification, beside }: SpecificationFormProps) {
   const locale = useLocale();
   const text = (key: string) => translate(locale, key);
   const idBase = useId();
@@ -66,7 +71,13 @@ export function SpecificationForm({ spec, setSpecification }: SpecificationFormP
   const gasketEdit = (patch: SpecificationPatch) => setSpecification(gasketEditPatch(spec, patch));
 
   return (
-    <div data-slot="specification-form" className="flex flex-col gap-2">
+    // One grid for the fields, the cell beside them and the switch, so that the switch can come
+    // last in the keyboard's order wherever the cell is drawn. The second row takes whatever
+    // more a taller cell beside the fields needs, so the switch stays 8 px below the fields.
+    <div
+      data-slot="specification-form"
+      className="grid grid-cols-1 gap-x-4 lg:grid-cols-2 lg:grid-rows-[auto_1fr]"
+    >
       {gasketMode ? (
         <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
           {gasketFields.map(({ field, labelKey }) => (
@@ -96,7 +107,12 @@ export function SpecificationForm({ spec, setSpecification }: SpecificationFormP
           ))}
         </div>
       )}
-      <label className="flex w-fit cursor-pointer items-center gap-2 text-xs select-none">
+      {beside !== undefined && (
+        <div className="row-start-3 mt-4 lg:col-start-2 lg:row-span-2 lg:row-start-1 lg:mt-0">
+          {beside}
+        </div>
+      )}
+      <label className="row-start-2 mt-2 flex w-fit self-start cursor-pointer items-center gap-2 text-xs select-none lg:col-start-1">
         <input
           type="checkbox"
           checked={gasketMode}

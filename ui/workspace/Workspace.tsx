@@ -58,9 +58,12 @@ function WorkspaceHeader({ titleActions }: WorkspaceProps) {
           <ChainInfoDialog />
         </div>
       </div>
-      <div className="mt-3 grid grid-cols-1 gap-4 lg:grid-cols-2">
-        <SpecificationForm spec={specification} setSpecification={appActions.setSpecification} />
-        <TargetCpkField />
+      <div className="mt-3">
+        <SpecificationForm
+          spec={specification}
+          setSpecification={appActions.setSpecification}
+          beside={<TargetCpkField />}
+        />
       </div>
     </div>
   );

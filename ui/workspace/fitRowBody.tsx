@@ -5,6 +5,7 @@ import type { Locale } from "../core/texts";
 import { cn, IconButton, Input } from "../kit";
 import { AlignmentMenu } from "./AlignmentMenu";
 import {
+  AcrossLinesCell,
   cellClasses,
   descriptionClasses,
   fieldClasses,
@@ -16,25 +17,31 @@ import { holeMember, shaftMember, type Member } from "./rowFields";
 import { alignmentPatch, swapOrderPatch } from "./rowPatches";
 
 /**
- * A fit row's two lines, one per member in the row's order: both part inputs share one cell
- * spanning the lines, and the alignment menu and the swap button another.
+ * A fit row's two lines, one per member in the row's order, each its member's part,
+ * description and values; the alignment menu and the swap button stand between the lines in
+ * the direction column, and come after both lines in the keyboard's order.
  */
 export function fitRowBody(body: RowBodyProps): RowLines {
   const { row, locale, text, send, textChange } = body;
   const [first, second] =
     rowOrder(row) === "shaft-first" ? [shaftMember, holeMember] : [holeMember, shaftMember];
-  const partInput = (member: Member) => (
-    <Input
-      key={member.part}
-      value={row[member.part]}
-      onChange={textChange(member.part)}
-      aria-label={text(member.partLabelKey)}
-      className={fieldClasses}
-    />
+  // The two part inputs meet at the line between the lines, 4 px apart: the first at the foot
+  // of its cell, the second at the top of its own. Each stands in a block of its own height.
+  const partCell = (member: Member, placement: string, rowSpan?: number) => (
+    <td rowSpan={rowSpan} className={cn(cellClasses, placement)}>
+      <div className="flex">
+        <Input
+          value={row[member.part]}
+          onChange={textChange(member.part)}
+          aria-label={text(member.partLabelKey)}
+          className={fieldClasses}
+        />
+      </div>
+    </td>
   );
   // The member's short label leads its line, so that the part inputs keep the column's width.
-  const descriptionCell = (member: Member) => (
-    <td className={cellClasses}>
+  const descriptionCell = (member: Member, rowSpan?: number) => (
+    <td rowSpan={rowSpan} className={cellClasses}>
       <MemberLine
         locale={locale}
         label={text(member.labelKey)}
@@ -49,7 +56,7 @@ export function fitRowBody(body: RowBodyProps): RowLines {
       </MemberLine>
     </td>
   );
-  const memberValues = (member: Member) =>
+  const memberValues = (member: Member, rowSpan?: number) =>
     valueCells(
       body,
       member.nominal,
@@ -58,44 +65,46 @@ export function fitRowBody(body: RowBodyProps): RowLines {
       text(member.toleranceLabelKey),
       member.cp,
       text(member.cpLabelKey),
+      rowSpan,
     );
 
   return {
     first: (
       <>
-        <td rowSpan={2} className={cellClasses}>
-          <div className="flex flex-col gap-1">
-            {partInput(first)}
-            {partInput(second)}
-          </div>
-        </td>
+        {partCell(first, "align-bottom")}
         {descriptionCell(first)}
-        <td rowSpan={2} className={cellClasses}>
-          <div className="flex items-center justify-center">
-            <AlignmentMenu
-              align={rowAlignment(row)}
-              onChange={(alignment) => send(alignmentPatch(alignment))}
-            />
-            <IconButton
-              label={text("chain.swapHoleShaftOrder")}
-              tooltip={text("chain.swapHoleShaftOrderTitle")}
-              tooltipSide="top"
-              size="icon-xs"
-              onClick={() => send(swapOrderPatch(row))}
-            >
-              <ArrowUpDownIcon className="size-3.5" aria-hidden="true" />
-            </IconButton>
-          </div>
-        </td>
+        <td className={cellClasses} />
         {memberValues(first)}
       </>
     ),
-    second: (
-      <tr>
-        {descriptionCell(second)}
-        {memberValues(second)}
-      </tr>
-    ),
+    second: {
+      // The direction column's cell of the row of no height keeps that column for the controls.
+      cells: (
+        <>
+          {partCell(second, "align-top", 2)}
+          {descriptionCell(second, 2)}
+          <td className="p-0" />
+          {memberValues(second, 2)}
+        </>
+      ),
+      controls: (
+        <AcrossLinesCell>
+          <AlignmentMenu
+            align={rowAlignment(row)}
+            onChange={(alignment) => send(alignmentPatch(alignment))}
+          />
+          <IconButton
+            label={text("chain.swapHoleShaftOrder")}
+            tooltip={text("chain.swapHoleShaftOrderTitle")}
+            tooltipSide="top"
+            size="icon-xs"
+            onClick={() => send(swapOrderPatch(row))}
+          >
+            <ArrowUpDownIcon className="size-3.5" aria-hidden="true" />
+          </IconButton>
+        </AcrossLinesCell>
+      ),
+    },
   };
 }
 
