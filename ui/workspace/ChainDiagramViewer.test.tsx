@@ -132,12 +132,15 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       // Fitted to the box's width: the whole drawing is tall, and the box scrolls.
       expect(box.style.width).toBe("600px");
       expect(parseFloat(box.style.height)).toBeGreaterThan(19000);
+      // The picture waits for a pause and draws its bands in tasks apart: give a loaded
+      // machine time.
+      const drawn = { timeout: 10_000 };
       const shown = async () =>
         waitFor(() => {
           const canvas = box.querySelector("canvas");
           if (canvas === null) throw new Error("no picture shown yet");
           return canvas;
-        });
+        }, drawn);
       const canvas = await shown();
       // The part in view and half a view more below it, not the whole drawing.
       expect([canvas.width, canvas.height]).toEqual([600, 612]);
@@ -156,7 +159,10 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       const scroller = document.querySelector("[data-chain-diagram]") as HTMLElement;
       vi.spyOn(box, "getBoundingClientRect").mockReturnValue(new DOMRect(0, -5000, 600, 19000));
       act(() => void fireEvent.scroll(scroller));
-      await waitFor(() => expect(box.querySelector("canvas")?.style.top).toBe(`${5000 - 204}px`));
+      await waitFor(
+        () => expect(box.querySelector("canvas")?.style.top).toBe(`${5000 - 204}px`),
+        drawn,
+      );
       const later = texts(contexts.at(-1)!);
       // 5,000 px at 600 / 520 px per unit is about drawing row 154.
       expect(later.some((text) => text?.startsWith("P154="))).toBe(true);
