@@ -16,7 +16,8 @@
 #   hover    the pointer moved onto the activity bar's Help button and off it again, a move every
 #            250 ms, each timed (bench/pixel_probe.c) until the button's pixels change: p50, p95,
 #            the longest wait and when it came (seconds after the rows showed), and how many
-#            waited more than 0.5 s
+#            waited more than 0.5 s; a move not answered within 10 s counts as a timeout (">10000"),
+#            and the probe goes on with the next
 #   memory   the proportional set size of WebKit's web processes, sampled every 100 ms
 #            (bench/start_probe.c --memory) from the open (from the window's appearance on a
 #            restore): its peak, when it came, and its value at the end
@@ -26,7 +27,8 @@
 # Beside them, the floor of the same machine at the same time: keys typed into a bare WebKitGTK
 # window's field (bench/floor-page), each timed until the text that mirrors it changes.
 # The page is the real one built with its benchmark probe (bench/real_window.sh's build), which
-# says where the rows, the button and the diagram are (Alt+B) before anything is timed.
+# says where the rows, the button and the diagram are (Alt+B) before anything is timed. Each
+# measurement's hover steps and its last screenshot stay in <build>/bench/open-freeze/.
 #
 #   bench/open_freeze.sh [build folder]      (needs make host first)
 #
@@ -38,6 +40,7 @@ build=$(cd "${1:-$root/build}" && pwd)
 rounds=${ROUNDS:-3}
 rows_list=${ROWS:-"3000 10000"}
 watch_ms=$((${WATCH:-15} * 1000))
+step_timeout_ms=10000
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 [ -x "$build/kestrane-calculator" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
@@ -61,6 +64,8 @@ trap cleanup EXIT
 bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
 bench_environment "$work"
 export HOME="$work/home"
+kept="$bench_dir/open-freeze"
+mkdir -p "$kept"
 probe="$build/start_probe"
 pixels="$build/pixel_probe"
 preload="$build/libwebview_settings_preload.so"
@@ -120,19 +125,20 @@ mb() { awk -v k="$1" 'BEGIN {printf "%.0f", k / 1024}'; }
 # Prints the figures of one measurement after "$1".
 after_rows() { # label, rows_ms
   local label=$1 shown=$2 hover summary longest memory shot
-  hover=$("$pixels" --window "$window" --area "$hover_box" --timeout "$watch_ms" --for "$watch_ms" \
+  hover=$("$pixels" --window "$window" --area "$hover_box" --timeout "$step_timeout_ms" --for "$watch_ms" \
     --every 250 "move:$(centre "$hover_box")" "move:$(centre "$off_box")")
   summary=$(tail -1 <<<"$hover")
   # The longest wait, and when it started (seconds after the rows showed).
   longest=$(grep '^step=' <<<"$hover" | sed -nE 's/.* ms=([0-9.]+|timeout) at=([0-9]+)$/\1 \2/p' |
     awk '{ms = ($1 == "timeout") ? 1e9 : $1 + 0; if (ms > most) {most = ms; at = $2}}
-      END {printf "%s@%.1fs", (most >= 1e9) ? "timeout" : most, at / 1000}')
+      END {printf "%s@%.1fs", (most >= 1e9) ? ">'"$step_timeout_ms"'" : most, at / 1000}')
   kill "$sampler_pid" 2>/dev/null
   wait "$sampler_pid" 2>/dev/null
   sampler_pid=""
   memory=$(cat "$work/memory.txt")
-  shot="$work/$label.png"
+  shot="$kept/$label.png"
   import -window "$window" "$shot" 2>/dev/null
+  echo "$hover" >"$kept/$label.hover.txt"
   printf '  %-22s rows_ms=%s hover_p50=%s hover_p95=%s hover_max=%s longest=%s over_500ms=%s timeouts=%s web_peak_mb=%s peak_at_s=%s web_end_mb=%s diagram_pixels=%s load=%s\n' \
     "$label" "$shown" "$(value "$summary" p50)" "$(value "$summary" p95)" "$(value "$summary" max)" "$longest" \
     "$(grep '^step=' <<<"$hover" | awk '{split($3, a, "="); if (a[2] == "timeout" || a[2] + 0 > 500) n++} END {print n + 0}')" \
@@ -240,7 +246,7 @@ for rows in $rows_list; do
   for kind in open restore; do
     grep -E "^  $rows-$kind-" "$work/figures.txt" >"$work/subset.txt" 2>/dev/null || continue
     range() {
-      sed -nE "s/.* $1=([0-9.]+)([@ ].*|$)/\\1/p" "$work/subset.txt" | sort -n |
+      sed -nE "s/.* $1=>?([0-9.]+)([@ ].*|$)/\\1/p" "$work/subset.txt" | sort -n |
         awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR == 0) print "-"; else if (lo == hi) print lo; else print lo "–" hi}'
     }
     printf '  %-6s rows %-8s rows shown %s ms; hover p50 %s, p95 %s, longest %s ms; waits over 0.5 s %s; web peak %s MB, at the end %s MB; diagram pixels %s\n' \
