@@ -7,12 +7,12 @@ empty_host="$bench_dir/empty"     # the host embedding bench/page (an empty page
 real_page="$bench_dir/real-page"  # the real page built with its benchmark probe
 real_host="$bench_dir/real"       # the host embedding that page
 
-# The helper programs of bench/ in the host build: the bare window, the start probe and the
-# settings library.
+# The helper programs of bench/ in the host build: the bare window, the start and pixel probes
+# and the settings library.
 bench_build_tools() {
   cmake -S "$root" -B "$build" >/dev/null &&
   cmake --build "$build" -j"$(nproc)" \
-    --target bare_webview start_probe webview_settings_preload asset_serve_bench >/dev/null
+    --target bare_webview start_probe pixel_probe webview_settings_preload asset_serve_bench >/dev/null
 }
 
 # A host build of the folder $2 into $1 (incremental).
@@ -31,11 +31,11 @@ bench_build_real_host() {
     --emptyOutDir) >"$real_page.log" 2>&1 && bench_build_host "$real_host" "$real_page"
 }
 
-# Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid. The first free
-# display of BENCH_DISPLAYS ("first-last", default 141-190) is taken.
+# Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid. The display is
+# the first free one of 141 … 190, or of KESTRANE_DISPLAYS ("first last") where given.
 bench_start_display() {
-  local n range=${BENCH_DISPLAYS:-141-190}
-  for n in $(seq "${range%-*}" "${range#*-}"); do
+  local n
+  for n in $(seq ${KESTRANE_DISPLAYS:-141 190}); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     # -noreset: a host started while the server resets after its last client left finds no
     # display.

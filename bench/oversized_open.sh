@@ -13,7 +13,7 @@
 #   - close: in rounds of their own, the window is closed (as a window manager does) 300 ms and
 #     1,500 ms after the confirm (CLOSE_AFTER, in ms); the time until the process has ended.
 # The file (bench/make-project.mjs) holds one chain of linear rows laid out as the page writes
-# them. The product runs under a private Xvfb (the first free display of BENCH_DISPLAYS) with a
+# them. The product runs under a private Xvfb (the first free display of KESTRANE_DISPLAYS) with a
 # temporary HOME.
 #
 #   bench/oversized_open.sh [executable]      (default: build/kestrane-calculator, after make host)

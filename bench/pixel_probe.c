@@ -1,23 +1,32 @@
 /* Times input from outside, as the user sees it: from an input event sent through the X server
  * to the moment the pixels of an area of the window change.
  *
- *   pixel_probe --window ID --area X,Y,W,H [--timeout MS] [--repeat N] [--quiet] STEP…
+ *   pixel_probe --window ID --area X,Y,W,H [--timeout MS] [--repeat N | --for MS] [--every MS]
+ *               [--since NS] [--quiet] STEP…
  *
- * Steps, in order (the list runs N times, default 1); coordinates are window pixels:
+ * Steps, in order (the list runs N times, default 1, or over and over until MS milliseconds
+ * have passed with --for); coordinates are window pixels:
  *   key:NAME     press and release the key NAME (an X keysym name: 5, BackSpace, Tab), timed
  *   move:X,Y     move the pointer there, timed
  *   click:X,Y    move there, then press and release the first button, timed from the press
  *   sleep:MS     wait, untimed
  *   free:STEP    send STEP untimed (free:key:Tab)
+ *   save:FILE    write the area's pixels as they are now to FILE, untimed
+ *   match:FILE   send nothing and wait until the area's pixels are those saved in FILE, timed
  *
  * A timed step grabs the area just before the event and then waits, blocked in poll() on the X
  * connection, for damage reported on the window (the DAMAGE extension) or 4 ms, whichever
- * comes first, and grabs the area again; the first grab that differs ends the step. A step
- * whose area does not change within the timeout (default 2000 ms) counts as a timeout. Events
- * go through XTEST, as a real keyboard's and mouse's do: the server hands them to the window
- * like any other.
+ * comes first, and grabs the area again; the first grab that differs ends the step (for match,
+ * the first that equals the saved pixels). A step whose area does not change within the timeout
+ * (default 2000 ms) counts as a timeout. With --every a timed step starts no sooner than MS
+ * after the one before it started, so that a probe paced at that rhythm keeps it while the
+ * answers are quick. With --since the times are counted from that moment (nanoseconds since the
+ * epoch, as `date +%s%N` prints it: the start of a program, say) instead of from the event.
+ * Events go through XTEST, as a real keyboard's and mouse's do: the server hands them to the
+ * window like any other.
  *
- * Output: one line a timed step unless --quiet ("step=<n> <what> ms=<ms|timeout>"), then
+ * Output: one line a timed step unless --quiet ("step=<n> <what> ms=<ms|timeout> at=<ms>", at
+ * being when the step started, from the probe's first step), then
  *   n=<timed steps> p50=<ms> p95=<ms> max=<ms> timeouts=<n>
  */
 #define _GNU_SOURCE
@@ -31,7 +40,7 @@
 #include <string.h>
 #include <time.h>
 
-enum kind { KEY, MOVE, CLICK, SLEEP };
+enum kind { KEY, MOVE, CLICK, SLEEP, SAVE, MATCH };
 struct step {
     enum kind kind;
     int timed;
@@ -50,6 +59,15 @@ static double now_ms(void) {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+
+static double realtime_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+/* With --since, the monotonic time of that moment; else negative. */
+static double since = -1;
 
 static void sleep_ms(int ms) {
     struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
@@ -93,9 +111,43 @@ static void send(const struct step *s) {
         XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
         break;
     case SLEEP:
+    case SAVE:
+    case MATCH:
         break;
     }
     XFlush(dpy);
+}
+
+/* The saved pixels of a match step: "pixel_probe W H BYTES\n" and the bytes of the grab. */
+static int save_area(const char *file) {
+    XImage *image = grab();
+    FILE *out = fopen(file, "wb");
+    int ok = image && out;
+    if (ok) {
+        size_t bytes = (size_t)image->bytes_per_line * (size_t)image->height;
+        fprintf(out, "pixel_probe %d %d %zu\n", image->width, image->height, bytes);
+        ok = fwrite(image->data, 1, bytes, out) == bytes;
+    }
+    if (out) ok = fclose(out) == 0 && ok;
+    if (image) XDestroyImage(image);
+    return ok;
+}
+
+static char *load_area(const char *file, size_t *bytes) {
+    FILE *in = fopen(file, "rb");
+    if (!in) return NULL;
+    int w, h;
+    char *data = NULL;
+    if (fscanf(in, "pixel_probe %d %d %zu", &w, &h, bytes) == 3 && fgetc(in) == '\n' &&
+        w == area_w && h == area_h) {
+        data = malloc(*bytes);
+        if (data && fread(data, 1, *bytes, in) != *bytes) {
+            free(data);
+            data = NULL;
+        }
+    }
+    fclose(in);
+    return data;
 }
 
 static void drain(void) {
@@ -108,6 +160,30 @@ static void drain(void) {
 /* Milliseconds from the event to the first changed grab, or -1 at the timeout. */
 static double timed(const struct step *s, int timeout) {
     drain();
+    if (s->kind == MATCH) {
+        size_t bytes = 0;
+        char *wanted = load_area(s->text + 6, &bytes);
+        if (!wanted) {
+            fprintf(stderr, "pixel_probe: %s holds no pixels of this area\n", s->text + 6);
+            return -1;
+        }
+        double start = now_ms(), result = -1;
+        struct pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
+        while (now_ms() - start < timeout) {
+            XImage *now = grab();
+            int equal = now && (size_t)now->bytes_per_line * (size_t)now->height == bytes &&
+                        memcmp(now->data, wanted, bytes) == 0;
+            if (now) XDestroyImage(now);
+            if (equal) {
+                result = now_ms() - (since >= 0 ? since : start);
+                break;
+            }
+            poll(&fd, 1, 4);
+            drain();
+        }
+        free(wanted);
+        return result;
+    }
     XImage *before = grab();
     if (!before) return -1;
     if (s->kind == CLICK) {
@@ -136,7 +212,7 @@ static double timed(const struct step *s, int timeout) {
         int changed = !same(before, after);
         if (after) XDestroyImage(after);
         if (changed) {
-            result = now_ms() - start;
+            result = now_ms() - (since >= 0 ? since : start);
             break;
         }
     }
@@ -169,6 +245,15 @@ static int parse_step(const char *arg, struct step *s) {
         s->kind = CLICK;
         return sscanf(arg + 6, "%d,%d", &s->x, &s->y) == 2;
     }
+    if (strncmp(arg, "save:", 5) == 0) {
+        s->kind = SAVE;
+        s->timed = 0;
+        return arg[5] != 0;
+    }
+    if (strncmp(arg, "match:", 6) == 0) {
+        s->kind = MATCH;
+        return arg[6] != 0;
+    }
     if (strncmp(arg, "sleep:", 6) == 0) {
         s->kind = SLEEP;
         s->timed = 0;
@@ -183,13 +268,17 @@ static int by_value(const void *a, const void *b) {
 }
 
 int main(int argc, char **argv) {
-    int timeout = 2000, repeat = 1, quiet = 0, first_step = argc;
+    int timeout = 2000, repeat = 1, quiet = 0, first_step = argc, every = 0, for_ms = 0;
     const char *window_text = NULL, *area_text = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--window") == 0 && i + 1 < argc) window_text = argv[++i];
         else if (strcmp(argv[i], "--area") == 0 && i + 1 < argc) area_text = argv[++i];
         else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) timeout = atoi(argv[++i]);
         else if (strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) repeat = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--for") == 0 && i + 1 < argc) for_ms = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--every") == 0 && i + 1 < argc) every = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--since") == 0 && i + 1 < argc)
+            since = atof(argv[++i]) / 1e6 - (realtime_ms() - now_ms());
         else if (strcmp(argv[i], "--quiet") == 0) quiet = 1;
         else {
             first_step = i;
@@ -200,7 +289,7 @@ int main(int argc, char **argv) {
         sscanf(area_text, "%d,%d,%d,%d", &area_x, &area_y, &area_w, &area_h) != 4 ||
         area_w <= 0 || area_h <= 0) {
         fprintf(stderr, "usage: pixel_probe --window ID --area X,Y,W,H [--timeout MS] "
-                        "[--repeat N] [--quiet] STEP…\n");
+                        "[--repeat N | --for MS] [--every MS] [--since NS] [--quiet] STEP…\n");
         return 2;
     }
     dpy = XOpenDisplay(NULL);
@@ -224,13 +313,22 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    double *times = calloc((size_t)count * (size_t)(repeat > 0 ? repeat : 1), sizeof *times);
+    /* With --for the list runs until the time is up: room for a step every millisecond. */
+    size_t room = (size_t)count * (size_t)(repeat > 0 ? repeat : 1);
+    if (for_ms > 0) room = (size_t)count * (size_t)for_ms + (size_t)count;
+    double *times = calloc(room, sizeof *times);
     int timed_steps = 0, timeouts = 0, n = 0;
-    for (int round = 0; round < repeat; ++round) {
+    double first = now_ms(), last_start = -1e9;
+    for (int round = 0; for_ms > 0 ? now_ms() - first < for_ms : round < repeat; ++round) {
         for (int i = 0; i < count; ++i) {
             const struct step *s = &steps[i];
             if (s->kind == SLEEP) {
                 sleep_ms(s->ms);
+                continue;
+            }
+            if (s->kind == SAVE) {
+                if (!save_area(s->text + 5))
+                    fprintf(stderr, "pixel_probe: cannot write %s\n", s->text + 5);
                 continue;
             }
             if (!s->timed) {
@@ -238,13 +336,18 @@ int main(int argc, char **argv) {
                 XSync(dpy, False);
                 continue;
             }
+            if (for_ms > 0 && now_ms() - first >= for_ms) break;
+            double wait = last_start + every - now_ms();
+            if (wait > 0) sleep_ms((int)wait);
+            last_start = now_ms();
             double ms = timed(s, timeout);
             ++timed_steps;
             if (ms < 0) ++timeouts;
-            else times[n++] = ms;
+            else if ((size_t)n < room) times[n++] = ms;
             if (!quiet) {
-                if (ms < 0) printf("step=%d %s ms=timeout\n", timed_steps, s->text);
-                else printf("step=%d %s ms=%.1f\n", timed_steps, s->text, ms);
+                if (ms < 0) printf("step=%d %s ms=timeout", timed_steps, s->text);
+                else printf("step=%d %s ms=%.1f", timed_steps, s->text, ms);
+                printf(" at=%.0f\n", last_start - first);
                 fflush(stdout);
             }
         }

@@ -25,6 +25,13 @@
  *
  * With --watch the probe listens to an existing window, runs the command (xdotool pressing a
  * key, say) and prints the first name the window takes that starts with PREFIX, or "timeout".
+ *
+ *   start_probe --memory PID [--interval MS] [--timeout SECONDS]
+ *
+ * With --memory the probe samples the proportional set size of WebKit's web processes below PID
+ * every MS milliseconds (default 100) until SECONDS have passed (default 60), PID has ended or
+ * the probe is sent SIGTERM or SIGINT, and then prints one line:
+ *   web_peak=<KiB> web_peak_at_ms=<ms> web_last=<KiB> samples=<n>
  */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -209,6 +216,44 @@ static void report_memory(int root) {
            host, network, web, other, host + network + web + other, private_kib, tree_size);
 }
 
+static volatile sig_atomic_t sampling_stopped;
+static void stop_sampling(int signal_number) {
+    (void)signal_number;
+    sampling_stopped = 1;
+}
+
+/* The web processes' proportional set size over time (--memory). */
+static int sample_memory(int root, double interval_ms, double timeout_s) {
+    struct sigaction action = {0};
+    action.sa_handler = stop_sampling;
+    sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGINT, &action, NULL);
+    double start = now_ms(), peak_at = 0;
+    long peak = 0, last = 0;
+    int samples = 0;
+    while (!sampling_stopped && now_ms() - start < timeout_s * 1e3 && kill(root, 0) == 0) {
+        double at = now_ms();
+        long web = 0, private_kib = 0;
+        collect_tree(root);
+        for (int i = 0; i < tree_size; i++) {
+            char comm[64];
+            comm_of(tree[i], comm, sizeof comm);
+            if (strncmp(comm, "WebKitWebProce", 14) == 0) web += pss_of(tree[i], &private_kib);
+        }
+        samples++;
+        last = web;
+        if (web > peak) {
+            peak = web;
+            peak_at = at - start;
+        }
+        double left = at + interval_ms - now_ms();
+        if (left > 0 && !sampling_stopped) usleep((useconds_t)(left * 1e3));
+    }
+    printf("web_peak=%ld web_peak_at_ms=%.0f web_last=%ld samples=%d\n", peak, peak_at, last,
+           samples);
+    return 0;
+}
+
 static void end_tree(int root) {
     collect_tree(root);
     for (int i = tree_size - 1; i >= 0; i--) kill(tree[i], SIGTERM);
@@ -224,7 +269,8 @@ int main(int argc, char** argv) {
     const char* title = NULL;
     double hold_s = 0, settle_s = 0, timeout_s = 60;
     Window watched = 0;
-    int keep = 0;
+    int keep = 0, sampled = 0;
+    double interval_ms = 100;
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
         if (strcmp(argv[i], "--keep") == 0) {
@@ -233,12 +279,15 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return 2;
         if (strcmp(argv[i], "--watch") == 0) watched = (Window)strtoul(argv[++i], NULL, 0);
+        else if (strcmp(argv[i], "--memory") == 0) sampled = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--interval") == 0) interval_ms = atof(argv[++i]);
         else if (strcmp(argv[i], "--title") == 0) title = argv[++i];
         else if (strcmp(argv[i], "--hold") == 0) hold_s = atof(argv[++i]);
         else if (strcmp(argv[i], "--settle") == 0) settle_s = atof(argv[++i]);
         else if (strcmp(argv[i], "--timeout") == 0) timeout_s = atof(argv[++i]);
         else return 2;
     }
+    if (sampled > 0) return sample_memory(sampled, interval_ms, timeout_s);
     if (i + 1 >= argc) {
         fprintf(stderr, "usage: start_probe [--title T] [--hold S] [--timeout S] -- program…\n");
         return 2;

@@ -86,8 +86,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The first free display of 90 … 140, or of KESTRANE_DISPLAYS ("first last") where given.
 display=""
-for n in $(seq 90 140); do
+for n in $(seq ${KESTRANE_DISPLAYS:-90 140}); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
     # -noreset: by default the server resets each time its last client leaves, and a host
     # started during that reset finds no display.
@@ -391,6 +392,9 @@ source "$root/tests/e2e/close.sh"
 # into the next field, on the seed chain and on 300 rows (TYPING_ROWS adds longer chains, e.g.
 # TYPING_ROWS=3000).
 source "$root/tests/e2e/typing.sh"
+# A long chain opened through the native dialog keeps the window answering for the 15 s after
+# (only with OPEN_ROWS, e.g. OPEN_ROWS=3000).
+source "$root/tests/e2e/open.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -20,6 +20,9 @@
  *   Alt+0  open the help on the statistics topic and report its formulas and KaTeX fonts:
  *          "e2e-help formulas=… errors=… katex-loaded=… font-requests=… foreign=… origin=…"
  *
+ * Ctrl+Alt+B reports where a harness timing input from the pixels looks and points:
+ * "e2e-boxes …" (see `windowBoxesLine`).
+ *
  * Ctrl+Alt+<letter> runs the main-road steps of mainRoadDriver.ts and the typing steps of
  * typingDriver.ts.
  *
@@ -33,7 +36,7 @@ import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, appStore } from "../core/store";
 import "./mainRoadDriver";
 import "./typingDriver";
-import { chooseMenuEntry, listenForKeySteps } from "./keySteps";
+import { chooseMenuEntry, listenForKeySteps, windowBoxesLine } from "./keySteps";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -213,4 +216,10 @@ const steps: Readonly<Record<string, () => Promise<void> | void>> = {
 
 listenForKeySteps({ ctrl: false, alt: true }, steps, (error) =>
   report(`e2e-error ${String(error)}`),
+);
+
+listenForKeySteps(
+  { ctrl: true, alt: true },
+  { KeyB: () => report(`e2e-boxes ${windowBoxesLine()}`) },
+  (error) => report(`e2e-error ${String(error)}`),
 );

@@ -65,3 +65,59 @@ export async function chooseMenuEntry(menuKey: string, entryKey: string): Promis
   const entry = await waitFor(() => byText("[data-slot=menubar-item]", entryKey));
   entry.click();
 }
+
+/** An element's box in window pixels, "x,y,w,h", clipped to the boxes it scrolls in; "none". */
+function windowBox(element: Element | null | undefined): string {
+  if (!element) return "none";
+  let { left, top, right, bottom } = element.getBoundingClientRect();
+  for (let box = element.parentElement; box; box = box.parentElement) {
+    if (getComputedStyle(box).overflow === "visible") continue;
+    const clip = box.getBoundingClientRect();
+    left = Math.max(left, clip.left);
+    top = Math.max(top, clip.top);
+    right = Math.min(right, clip.right);
+    bottom = Math.min(bottom, clip.bottom);
+  }
+  const scale = window.devicePixelRatio || 1;
+  if (right <= left || bottom <= top) return "none";
+  const [x, y] = [Math.ceil(left * scale), Math.ceil(top * scale)];
+  return `${x},${y},${Math.floor(right * scale) - x},${Math.floor(bottom * scale) - y}`;
+}
+
+/**
+ * Where a harness timing input from the window's pixels looks and points, in window pixels
+ * ("x,y,w,h" boxes, "none" for what is not there):
+ *
+ *   row      the first row of the chain table, as far as it is in view
+ *   hover    the activity bar's Help button (its hover repaints it)
+ *   off      a box of the activity bar below its buttons, where the pointer rests off the button
+ *   diagram  the inside of the chain diagram's box
+ *   file     the File menu's trigger in the menubar
+ *   open     the File menu's Open entry (while that menu is open)
+ */
+export function windowBoxesLine(): string {
+  const locale = appStore.getState().locale;
+  const help = document.querySelector(
+    `[data-slot=activity-bar] button[aria-label="${translate(locale, "activity.help")}"]`,
+  );
+  const bar = document.querySelector("[data-slot=activity-bar]");
+  const barBox = bar?.getBoundingClientRect();
+  const helpBox = help?.getBoundingClientRect();
+  const scale = window.devicePixelRatio || 1;
+  const off =
+    barBox && helpBox
+      ? `${Math.round(barBox.left * scale)},${Math.round((helpBox.bottom + helpBox.height) * scale)},${Math.round(barBox.width * scale)},${Math.round(helpBox.height * scale)}`
+      : "none";
+  const byText = (selector: string, key: string) =>
+    [...document.querySelectorAll(selector)].find((element) =>
+      (element.textContent ?? "").startsWith(translate(locale, key)),
+    );
+  return [
+    `row=${windowBox(document.querySelector("[data-slot=chain-row]"))}`,
+    `hover=${windowBox(help)}`,
+    `off=${off}`,
+    `diagram=${windowBox(document.querySelector("[data-chain-diagram]") ?? document.querySelector("[data-slot=chain-diagram-viewer]"))}`,
+    `file=${windowBox(byText("[data-slot=menubar-trigger]", "menu.file"))}`,
+    `open=${windowBox(byText("[data-slot=menubar-item]", "menu.open"))}`,
+  ].join(" ");
+}
