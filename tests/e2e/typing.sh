@@ -89,14 +89,14 @@ typing_round() { # window, name
 # Figures keyed into the number fields at 15 keys a second, as from a drawing, each followed
 # 50 ms after its last key by a click into the next field: the limits, the target Cpk, the first
 # row's nominal and tolerance, the second row's nominal and the fit row's hole and shaft
-# nominals (the driver's Ctrl+Alt+B and Ctrl+Alt+U, see ui/testing/typingDriver.ts). Once into
+# nominals (the driver's Ctrl+Alt+I and Ctrl+Alt+U, see ui/testing/typingDriver.ts). Once into
 # emptied fields, once with Ctrl+A over what they hold. Every figure must be exactly in its field
 # and nothing else in the chain changed.
 figure_fields="lsl usl cpk n1 t1 n2 hole shaft"
 figures_plain="-0.875 0.625 1.33 12.75 0.275 7.75 25.125 24.875"
 figures_select="-1.25 0.875 1.67 8.125 0.125 6.5 30.25 29.75"
 
-# A fresh report of the driver's figures line after the key $2 (ctrl+alt+b or ctrl+alt+u).
+# A fresh report of the driver's figures line after the key $2 (ctrl+alt+i or ctrl+alt+u).
 figures_report() { typing_report "$1" "$2" "e2e-figures "; }
 # The field's centre and stored value from a figures line: "x,y=value".
 figure_at() { typing_value "$1" "$2" | cut -d= -f1; }
@@ -138,7 +138,7 @@ figures_round() { # window, name, ctrl+a (yes/no), figures…
   read -ra names <<<"$figure_fields"
   xdotool windowfocus --sync "$window" 2>/dev/null
   if [ "$select" = yes ]; then
-    before=$(figures_report "$window" ctrl+alt+b) || before=""
+    before=$(figures_report "$window" ctrl+alt+i) || before=""
   else
     before=$(figures_report "$window" ctrl+alt+u) || before=""
   fi
@@ -153,7 +153,7 @@ figures_round() { # window, name, ctrl+a (yes/no), figures…
   # The page may still be working off the keys: ask until the last figure is in, or a minute.
   deadline=$((SECONDS + 60))
   while :; do
-    after=$(figures_report "$window" ctrl+alt+b) || after=""
+    after=$(figures_report "$window" ctrl+alt+i) || after=""
     if [ "$(figure_of "$after" "${names[-1]}")" = "${figures[-1]}" ] || [ $SECONDS -ge $deadline ]; then
       break
     fi

@@ -7,9 +7,9 @@
  *   Ctrl+Alt+M  load a chain of 300 rows (the seed rows over and over)
  *   Ctrl+Alt+X  load a chain of 3,000 rows
  *   Ctrl+Alt+Q  report where the fields are and what the chain holds (see `typingLine`)
- *   Ctrl+Alt+B  report where the number fields of the figures run are and what they hold (see
+ *   Ctrl+Alt+I  report where the number fields of the figures run are and what they hold (see
  *               `figuresLine`)
- *   Ctrl+Alt+U  empty those number fields, then report as Ctrl+Alt+B
+ *   Ctrl+Alt+U  empty those number fields, then report as Ctrl+Alt+I
  *
  * A loaded chain answers with the same line once it is drawn.
  */
@@ -208,7 +208,7 @@ listenForKeySteps(
     KeyM: () => loaded(300),
     KeyX: () => loaded(3_000),
     KeyQ: () => setWindowTitle(typingLine()),
-    KeyB: () => setWindowTitle(figuresLine()),
+    KeyI: () => setWindowTitle(figuresLine()),
     KeyU: async () => {
       emptyFigureFields();
       // The report comes once the emptied fields are drawn.
