@@ -18,6 +18,8 @@
  *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
  *   Alt+M                  answer "bench-start …" with the stages of the start (see
  *                          `startMarks`)
+ *   Alt+E                  answer "bench-export-button x=… y=… busy=…": where the export
+ *                          button's centre is in window pixels (bench/first_report.sh)
  *
  * A keystroke sample runs from the input event's time stamp to the first animation frame
  * requested after the store has taken the edit (`frame`), and on to the first task after that
@@ -37,7 +39,7 @@ import {
 } from "../core/records";
 import { normalizeChain, workingCopyOf } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
-import { listenForKeySteps } from "./keySteps";
+import { exportButtonPlace, listenForKeySteps } from "./keySteps";
 
 /** Input events measured per chain length. */
 export const keystrokeSamples = 60;
@@ -426,6 +428,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit0: () => storeProject(20_000),
   Digit4: measureReports,
   KeyM: reportStart,
+  KeyE: () => report(`bench-export-button ${exportButtonPlace()}`),
   Digit5: async () => {
     await (finishKeystrokes?.() ?? report("bench-keys none"));
   },
