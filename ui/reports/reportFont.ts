@@ -110,13 +110,14 @@ export function loadReportFont(): Promise<string> {
 let binaryFont: Promise<string> | undefined;
 
 /**
- * Loads the font and decodes it for the writer ahead of the first export, pausing between the
- * pieces of its encoding. Never fails: a load that found no font is remembered as any load is,
- * and the exports fail with it when they ask for the font.
+ * Loads the font ahead of the first export, pausing between the pieces of its encoding; the
+ * first document decodes it for the writer (a few milliseconds), so that until a report is
+ * made the run holds the font once. Never fails: a load that found no font is remembered as
+ * any load is, and the exports fail with it when they ask for the font.
  */
 export async function prepareReportFont(pause: Pause): Promise<void> {
   font ??= fetchFont(reportFontSources, pause);
-  await loadBinaryFont(pause).catch(() => undefined);
+  await font.catch(() => undefined);
 }
 
 /**
@@ -124,12 +125,9 @@ export async function prepareReportFont(pause: Pause): Promise<void> {
  * writer takes such a file as it is, where Base64 text would be decoded again for every
  * document.
  */
-function loadBinaryFont(pause?: Pause): Promise<string> {
+function loadBinaryFont(): Promise<string> {
   binaryFont ??= loadReportFont().then(
-    async (base64) => {
-      await pause?.();
-      return atob(base64);
-    },
+    (base64) => atob(base64),
     (error: unknown) => {
       binaryFont = undefined;
       throw error;

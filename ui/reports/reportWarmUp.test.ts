@@ -67,7 +67,7 @@ describe("the reports' warm-up", () => {
     vi.restoreAllMocks();
   });
 
-  test("loads the writer and the font once; the first document then takes them as they are", async () => {
+  test("loads the writer and the font once; the first document takes them without loading again", async () => {
     const body = trueTypeBody(0x6000 * 3 + 5);
     const fetchMock = stubFetch(body);
     const run = await freshRun();
