@@ -1,7 +1,7 @@
 /**
  * What the first report of a run waits for, prepared ahead in idle time: the report code, the
- * PDF writer with its table component, and the font, fetched, encoded and decoded for the
- * writer. The work comes in small pieces, each after a pause the caller gives (a moment without
+ * PDF writer with its table component, and the font, fetched and encoded (the first document
+ * decodes it for the writer, a few milliseconds). The work comes in small pieces, each after a pause the caller gives (a moment without
  * input); once an export has started, the pieces still to come follow without pausing, as the
  * export waits for them. What fails here is left to the export: it loads the code again, or
  * fails with the font failure remembered for the run, as it would have without the warm-up.
