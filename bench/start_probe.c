@@ -3,6 +3,7 @@
  *   start_probe [--title TEXT] [--hold SECONDS] [--settle SECONDS] [--timeout SECONDS] [--keep]
  *               -- program [args…]
  *   start_probe --watch WINDOW --title PREFIX [--timeout SECONDS] -- command [args…]
+ *   start_probe --appear TITLE [--timeout SECONDS] -- command [args…]
  *
  * Before the program is started the probe selects SubstructureNotify on the root window, so it
  * hears of every top-level window the program creates, and PropertyChange on each of them; it
@@ -32,6 +33,10 @@
  * every MS milliseconds (default 100) until SECONDS have passed (default 60), PID has ended or
  * the probe is sent SIGTERM or SIGINT, and then prints one line:
  *   web_peak=<KiB> web_peak_at_ms=<ms> web_last=<KiB> samples=<n>
+ *
+ * With --appear the probe runs the command (a click, say) and waits until a top-level window
+ * named TITLE is mapped (a dialog the click opens); it prints "appear_ms=<ms> window=<id>", the
+ * milliseconds from just before exec of the command, or "appear_ms=timeout".
  */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -269,6 +274,7 @@ int main(int argc, char** argv) {
     const char* title = NULL;
     double hold_s = 0, settle_s = 0, timeout_s = 60;
     Window watched = 0;
+    const char* appear = NULL;
     int keep = 0, sampled = 0;
     double interval_ms = 100;
     int i = 1;
@@ -281,6 +287,7 @@ int main(int argc, char** argv) {
         if (strcmp(argv[i], "--watch") == 0) watched = (Window)strtoul(argv[++i], NULL, 0);
         else if (strcmp(argv[i], "--memory") == 0) sampled = atoi(argv[++i]);
         else if (strcmp(argv[i], "--interval") == 0) interval_ms = atof(argv[++i]);
+        else if (strcmp(argv[i], "--appear") == 0) appear = argv[++i];
         else if (strcmp(argv[i], "--title") == 0) title = argv[++i];
         else if (strcmp(argv[i], "--hold") == 0) hold_s = atof(argv[++i]);
         else if (strcmp(argv[i], "--settle") == 0) settle_s = atof(argv[++i]);
@@ -324,6 +331,39 @@ int main(int argc, char** argv) {
     double painted = -1, cpu = 0;
     int alive = 1;
     Window painted_window = 0;
+    if (appear) {
+        while (painted < 0 && now_ms() < start + timeout_s * 1e3) {
+            XEvent event;
+            if (!XPending(display)) {
+                struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+                poll(&fd, 1, 200);
+                continue;
+            }
+            XNextEvent(display, &event);
+            Window window = 0;
+            if (event.type == CreateNotify) {
+                XSelectInput(display, event.xcreatewindow.window, PropertyChangeMask);
+                XSync(display, False);
+            } else if (event.type == MapNotify && !event.xmap.override_redirect) {
+                window = event.xmap.window;
+            } else if (event.type == PropertyNotify &&
+                       (event.xproperty.atom == XA_WM_NAME || event.xproperty.atom == net_wm_name)) {
+                /* A name given after the window was mapped counts once the window shows. */
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, event.xproperty.window, &attributes) &&
+                    attributes.map_state == IsViewable)
+                    window = event.xproperty.window;
+            }
+            if (window && name_is(display, window, appear, None)) {
+                painted = now_ms() - start;
+                painted_window = window;
+            }
+        }
+        waitpid(child, NULL, 0);
+        if (painted >= 0) printf("appear_ms=%.0f window=0x%lx\n", painted, (unsigned long)painted_window);
+        else printf("appear_ms=timeout\n");
+        return painted >= 0 ? 0 : 1;
+    }
     if (watched) {
         while (painted < 0 && now_ms() < start + timeout_s * 1e3) {
             XEvent event;

@@ -1,10 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installBrowserFiles } from "../core/browserFileSeam";
-import { computeAnalysis } from "../core/engine";
-import { workingCopyOf } from "../core/normalize";
 import { installFakeBrowserFiles } from "../testing/fakeBrowserFiles";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
-import { okChain } from "../testing/reportFixtures";
+import { okChainReportInput } from "../testing/reportFixtures";
 import type { ChainReportInput } from "./chainReport";
 import { chainPdfFileName, exportChainPdf, PdfExportError, savePdf } from "./exportPdf";
 import { projectPdfFileName, type ProjectReportInput } from "./projectReport";
@@ -19,19 +17,7 @@ vi.mock("./chainReport", () => ({
   },
 }));
 
-function input(overrides: Partial<ChainReportInput> = {}): ChainReportInput {
-  const chain = okChain();
-  const copy = workingCopyOf(chain);
-  return {
-    projectName: "Bracket",
-    chainLabel: "ID 1 - Housing gap",
-    ...copy,
-    analysis: computeAnalysis(copy),
-    exportedAt: "3/14/2026, 9:26:53 AM",
-    locale: "en-US",
-    ...overrides,
-  };
-}
+const input = okChainReportInput;
 
 describe("file names", () => {
   test.each([

@@ -3,7 +3,8 @@
  * opening the saved file in the system's viewer, and the one error type both exports fail with.
  *
  * This module is small and loads nothing heavy: the chain report (and with it the PDF writer
- * and the font) is imported only when an export starts.
+ * and the font) is imported only when an export starts, or ahead of it in idle time
+ * (reportWarmUp.ts).
  */
 import { browserFiles } from "../core/browserFileSeam";
 import { isDesktopHost } from "../core/invoke";

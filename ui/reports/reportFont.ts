@@ -1,7 +1,8 @@
 /**
  * The reports' font: Noto Sans SC Regular, a TrueType face that covers Latin and Simplified
  * Chinese. It is fetched once per run from the first source that gives it and held as Base64
- * text; a load that found no font is remembered too, so later exports fail at once.
+ * text; a load that found no font is remembered too, so later exports fail at once. The load
+ * may be made ahead of the first export, in idle time (`prepareReportFont`).
  */
 import type { jsPDF } from "jspdf";
 import { contentHost } from "../core/config";
@@ -26,23 +27,52 @@ const minimumFontBytes = 1024;
 
 let font: Promise<string> | undefined;
 
+/** Waits for a moment to go on with a load made ahead of time (the page's other work comes first). */
+export type Pause = () => Promise<void>;
+
+/** How long a load made ahead of time works before it pauses, in milliseconds. */
+const pieceBudgetMs = 8;
+
 /** True when the bytes begin like a TrueType font file. */
 function isTrueType(bytes: Uint8Array): boolean {
   const tag = String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]);
   return tag === "\u0000\u0001\u0000\u0000" || tag === "true";
 }
 
-/** Standard Base64 of the bytes, built in slices to keep the argument lists short. */
-export function toBase64(bytes: Uint8Array): string {
-  const slice = 0x8000;
-  const parts: string[] = [];
-  for (let start = 0; start < bytes.length; start += slice) {
-    parts.push(String.fromCharCode(...bytes.subarray(start, start + slice)));
-  }
-  return btoa(parts.join(""));
+/**
+ * Bytes encoded per slice: short argument lists, and a multiple of 3, so that each slice's
+ * Base64 ends on a whole group of four characters and the slices' texts join into the whole's.
+ */
+const base64Slice = 0x6000;
+
+function base64Of(bytes: Uint8Array, start: number): string {
+  return btoa(String.fromCharCode(...bytes.subarray(start, start + base64Slice)));
 }
 
-async function fetchFont(sources: readonly string[]): Promise<string> {
+/** Standard Base64 of the bytes, built in slices to keep the argument lists short. */
+export function toBase64(bytes: Uint8Array): string {
+  const parts: string[] = [];
+  for (let start = 0; start < bytes.length; start += base64Slice) {
+    parts.push(base64Of(bytes, start));
+  }
+  return parts.join("");
+}
+
+/** `toBase64`, pausing whenever it has worked for a few milliseconds. */
+async function toBase64Pausing(bytes: Uint8Array, pause: Pause): Promise<string> {
+  const parts: string[] = [];
+  let since = performance.now();
+  for (let start = 0; start < bytes.length; start += base64Slice) {
+    parts.push(base64Of(bytes, start));
+    if (performance.now() - since >= pieceBudgetMs) {
+      await pause();
+      since = performance.now();
+    }
+  }
+  return parts.join("");
+}
+
+async function fetchFont(sources: readonly string[], pause?: Pause): Promise<string> {
   let lastFailure: unknown;
   for (const source of sources) {
     let bytes: Uint8Array;
@@ -63,7 +93,7 @@ async function fetchFont(sources: readonly string[]): Promise<string> {
       lastFailure = new Error(`${source}: not a TrueType font (${bytes.length} bytes)`);
       continue;
     }
-    return toBase64(bytes);
+    return pause === undefined ? toBase64(bytes) : toBase64Pausing(bytes, pause);
   }
   throw new Error(reportFontFailedMessage, { cause: lastFailure });
 }
@@ -78,6 +108,17 @@ export function loadReportFont(): Promise<string> {
 }
 
 let binaryFont: Promise<string> | undefined;
+
+/**
+ * Loads the font ahead of the first export, pausing between the pieces of its encoding; the
+ * first document decodes it for the writer (a few milliseconds), so that until a report is
+ * made the run holds the font once. Never fails: a load that found no font is remembered as
+ * any load is, and the exports fail with it when they ask for the font.
+ */
+export async function prepareReportFont(pause: Pause): Promise<void> {
+  font ??= fetchFont(reportFontSources, pause);
+  await font.catch(() => undefined);
+}
 
 /**
  * The font as a binary string (one character per byte), decoded from Base64 once per run: the

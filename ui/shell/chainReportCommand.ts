@@ -1,11 +1,13 @@
 /**
  * The workspace's chain report: the active chain as the workspace shows it, in one PDF. The
- * report inputs (which draw the chart and the diagram) are loaded only when a report starts.
+ * report inputs (which draw the chart and the diagram) are loaded only when a report starts, or
+ * ahead of the first one in idle time (idleTime.ts).
  */
 import { appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { exportChainPdf, exportTimestamp } from "../reports/exportPdf";
 import { reportLocale, reportTexts } from "../reports/reportTexts";
+import { reportExportStarted } from "../reports/reportWarmUp";
 import { showAlert } from "./menuCommands";
 
 /**
@@ -15,6 +17,7 @@ import { showAlert } from "./menuCommands";
  * a cancelled save dialog ends it silently.
  */
 export async function exportChainReport(): Promise<void> {
+  reportExportStarted();
   try {
     const { chainReportInputOf } = await import("../reports/reportInputs");
     const state = appStore.getState();

@@ -7,6 +7,7 @@ import type { AppState } from "../core/store";
 import { translate } from "../core/texts";
 import { exportTimestamp } from "../reports/exportPdf";
 import { reportLocale, reportTexts } from "../reports/reportTexts";
+import { reportExportStarted } from "../reports/reportWarmUp";
 import { failureMessage } from "./errors";
 import { showAlert } from "./menuCommands";
 
@@ -17,6 +18,7 @@ import { showAlert } from "./menuCommands";
  * failure text for a failure that is no error object); a cancelled save dialog ends it silently.
  */
 export async function exportProjectReport(state: AppState): Promise<void> {
+  reportExportStarted();
   try {
     const [{ projectReportInputOf }, { exportProjectPdf }] = await Promise.all([
       import("../reports/reportInputs"),

@@ -20,6 +20,8 @@
  *                          `startMarks`)
  *   Alt+B                  answer "bench-boxes …" with where the harness looks and points
  *                          (see `windowBoxesLine`)
+ *   Alt+E                  answer "bench-export-button x=… y=… busy=…": where the export
+ *                          button's centre is in window pixels (bench/first_report.sh)
  *
  * A keystroke sample runs from the input event's time stamp to the first animation frame
  * requested after the store has taken the edit (`frame`), and on to the first task after that
@@ -39,7 +41,7 @@ import {
 } from "../core/records";
 import { normalizeChain, workingCopyOf } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
-import { listenForKeySteps, windowBoxesLine } from "./keySteps";
+import { exportButtonPlace, listenForKeySteps, windowBoxesLine } from "./keySteps";
 
 /** Input events measured per chain length. */
 export const keystrokeSamples = 60;
@@ -429,6 +431,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit4: measureReports,
   KeyM: reportStart,
   KeyB: () => report(`bench-boxes ${windowBoxesLine()}`),
+  KeyE: () => report(`bench-export-button ${exportButtonPlace()}`),
   Digit5: async () => {
     await (finishKeystrokes?.() ?? report("bench-keys none"));
   },

@@ -36,7 +36,7 @@ import { parseProject, serializeProject } from "../core/projectFile";
 import { appActions, appStore } from "../core/store";
 import "./mainRoadDriver";
 import "./typingDriver";
-import { chooseMenuEntry, listenForKeySteps, windowBoxesLine } from "./keySteps";
+import { chooseMenuEntry, exportButtonPlace, listenForKeySteps, windowBoxesLine } from "./keySteps";
 
 /** The project name the first save gives, and the one the second save gives. */
 const savedName = "e2e-bracket";
@@ -138,16 +138,6 @@ async function save(name: string, withRow: boolean): Promise<void> {
   );
 }
 
-function exportButtonLine(): string {
-  const button = document.querySelector<HTMLButtonElement>("[data-slot=export-pdf-button]");
-  if (button === null) return "e2e-export-button none";
-  const box = button.getBoundingClientRect();
-  const scale = window.devicePixelRatio || 1;
-  const x = Math.round((box.left + box.width / 2) * scale);
-  const y = Math.round((box.top + box.height / 2) * scale);
-  return `e2e-export-button x=${x} y=${y} busy=${button.disabled}`;
-}
-
 function shellLine(): string {
   const titles = [...document.querySelectorAll("[role=dialog] [data-slot=dialog-title]")].map(
     (title) => title.textContent ?? "",
@@ -207,7 +197,7 @@ const steps: Readonly<Record<string, () => Promise<void> | void>> = {
   Digit3: () => appActions.setLocale("en-US"),
   Digit4: () => save(savedName, true),
   Digit5: () => save(resavedName, false),
-  Digit6: () => report(exportButtonLine()),
+  Digit6: () => report(`e2e-export-button ${exportButtonPlace()}`),
   Digit7: () => report(shellLine()),
   Digit8: () => chooseMenuEntry("menu.help", "menu.checkForUpdates"),
   Digit9: () => appActions.setProjectSettingsOpen(true),

@@ -121,3 +121,17 @@ export function windowBoxesLine(): string {
     `open=${windowBox(byText("[data-slot=menubar-item]", "menu.open"))}`,
   ].join(" ");
 }
+
+/**
+ * Where the export button is: "x=… y=… busy=…", its centre in window pixels (for a harness to
+ * click it with the pointer), or "none".
+ */
+export function exportButtonPlace(): string {
+  const button = document.querySelector<HTMLButtonElement>("[data-slot=export-pdf-button]");
+  if (button === null) return "none";
+  const box = button.getBoundingClientRect();
+  const scale = window.devicePixelRatio || 1;
+  const x = Math.round((box.left + box.width / 2) * scale);
+  const y = Math.round((box.top + box.height / 2) * scale);
+  return `x=${x} y=${y} busy=${button.disabled}`;
+}

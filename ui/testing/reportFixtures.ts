@@ -10,7 +10,9 @@ import {
   type ChainRow,
   type Project,
 } from "../core/records";
-import { normalizeChain } from "../core/normalize";
+import { computeAnalysis } from "../core/engine";
+import { normalizeChain, workingCopyOf } from "../core/normalize";
+import type { ChainReportInput } from "../reports/chainReport";
 
 const fixedDate = "2026-03-14";
 
@@ -163,5 +165,19 @@ export function layoutMatrixProject(locale = "en-US"): Project {
   return {
     ...threeChainProject(locale, "Gearbox housing GH-200 rev C"),
     chains: [gasket, ...fits, nokChain(locale), naChain(), long, extreme],
+  };
+}
+
+/** The chain report of the OK chain in project "Bracket", exported at a fixed time. */
+export function okChainReportInput(overrides: Partial<ChainReportInput> = {}): ChainReportInput {
+  const copy = workingCopyOf(okChain());
+  return {
+    projectName: "Bracket",
+    chainLabel: "ID 1 - Housing gap",
+    ...copy,
+    analysis: computeAnalysis(copy),
+    exportedAt: "3/14/2026, 9:26:53 AM",
+    locale: "en-US",
+    ...overrides,
   };
 }
