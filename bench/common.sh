@@ -31,10 +31,11 @@ bench_build_real_host() {
     --emptyOutDir) >"$real_page.log" 2>&1 && bench_build_host "$real_host" "$real_page"
 }
 
-# Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid.
+# Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid. The display is
+# the first free one of BENCH_DISPLAYS ("first-last", default 141-190).
 bench_start_display() {
-  local n
-  for n in $(seq 141 190); do
+  local n range=${BENCH_DISPLAYS:-141-190}
+  for n in $(seq "${range%-*}" "${range#*-}"); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     # -noreset: a host started while the server resets after its last client left finds no
     # display.
