@@ -328,11 +328,14 @@ export function ResultsSummaryPanel() {
   const open = usePreviewOpen();
   const locale = useLocale();
   if (!open) return <CollapsedStrip locale={locale} />;
+  // Contained: the panel's size is its panel's, not its content's. Uncontained, a figure whose
+  // text grew or shrank on a keystroke changed the panel's least width, the whole row of panels
+  // was laid out again and WebKit repainted most of the window for it.
   return (
     <div
       data-slot="results-summary-panel"
       data-state="open"
-      className="flex h-full flex-col border-l bg-muted/10"
+      className="flex h-full flex-col border-l bg-muted/10 [contain:strict]"
     >
       <div className="flex shrink-0 items-center justify-between border-b px-3 py-2">
         <h2 className="text-[11px] font-semibold tracking-wide text-muted-foreground uppercase">
