@@ -70,6 +70,27 @@ describe("ChainTable", () => {
     expect(new Set(drawn)).toEqual(new Set([rows()[0].id]));
   });
 
+  it("writes to no field of the row but the one typed into", async () => {
+    // Drawing a controlled input again rewrites its attributes (React resets its name and
+    // type), each change for WebKit to restyle and repaint.
+    const user = userEvent.setup({ delay: null });
+    renderTable();
+    const [, second, fit] = bodies();
+    const nominal = within(second).getByRole("textbox", { name: "Nominal dimension" });
+    const holeNominal = within(fit).getByRole("textbox", { name: "Hole nominal" });
+    for (const field of [nominal, holeNominal]) {
+      const written = new Set<Element>();
+      const observer = new MutationObserver((records) => {
+        for (const record of records) written.add(record.target as Element);
+      });
+      observer.observe(document.body, { subtree: true, attributes: true });
+      await user.type(field, "5");
+      await Promise.resolve();
+      observer.disconnect();
+      expect([...written].filter((element) => element.tagName === "INPUT")).toEqual([field]);
+    }
+  });
+
   it("edits every field of a linear row with a one-field patch", async () => {
     const user = userEvent.setup({ delay: null });
     renderTable();
