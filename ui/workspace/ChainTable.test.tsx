@@ -91,6 +91,26 @@ describe("ChainTable", () => {
     }
   });
 
+  it("keeps each body on its own row as rows are moved, removed, added and edited", () => {
+    renderTable();
+    const parts = () =>
+      bodies().map(
+        (body) =>
+          body.querySelector<HTMLInputElement>(
+            'input[aria-label="Part"], input[aria-label="Hole part"]',
+          )!.value,
+      );
+    expect(parts()).toEqual(["A", "B", "D"]);
+    act(() => appActions.reorderChainRows(0, 2));
+    expect(parts()).toEqual(["B", "D", "A"]);
+    act(() => appActions.removeChainRow(rows()[1].id));
+    expect(parts()).toEqual(["B", "A"]);
+    act(() => appActions.addChainRow());
+    act(() => appActions.updateChainRow(rows()[0].id, { partCode: "B2" }));
+    act(() => appActions.updateChainRow(rows()[2].id, { partCode: "N" }));
+    expect(parts()).toEqual(["B2", "A", "N"]);
+  });
+
   it("edits every field of a linear row with a one-field patch", async () => {
     const user = userEvent.setup({ delay: null });
     renderTable();

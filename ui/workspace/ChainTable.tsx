@@ -61,16 +61,20 @@ const keyboardCodes: KeyboardCodes = {
   end: ["Space", "Enter", "Tab"],
 };
 
-/** Each chain's rows looked up by id, built once per rows list and shared by every row view. */
-const rowIndexes = new WeakMap<readonly ChainRow[], Map<string, ChainRow>>();
+/**
+ * Where each row id stood in the rows last looked up. An edit replaces the rows list but moves
+ * no row, so a lookup stays a read at a known place; only a list whose rows were added, removed
+ * or moved is indexed again (a keystroke in a long chain indexed thousands of rows for nothing).
+ */
+let rowPositions = new Map<string, number>();
 
 function rowById(rows: readonly ChainRow[], id: string): ChainRow | undefined {
-  let index = rowIndexes.get(rows);
-  if (index === undefined) {
-    index = new Map(rows.map((row) => [row.id, row]));
-    rowIndexes.set(rows, index);
+  let at = rowPositions.get(id);
+  if (at === undefined || rows[at]?.id !== id) {
+    rowPositions = new Map(rows.map((row, index) => [row.id, index]));
+    at = rowPositions.get(id);
   }
-  return index.get(id);
+  return at === undefined ? undefined : rows[at];
 }
 
 /**
