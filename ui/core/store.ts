@@ -302,9 +302,13 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
         applyEdit({ specification: { ...get().specification, ...patch } }),
       updateChainRow: (rowId, patch) => {
         const rows = get().chainRows;
-        if (!rows.some((row) => row.id === rowId)) return;
+        const index = rows.findIndex((row) => row.id === rowId);
+        if (index < 0) return;
+        // Row ids are unique: the one row is replaced in a copy of the list.
+        const chainRows = rows.slice();
+        chainRows[index] = mergedRow(rows[index], patch);
         applyEdit(
-          { chainRows: rows.map((row) => (row.id === rowId ? mergedRow(row, patch) : row)) },
+          { chainRows },
           Object.keys(patch).every((field) => analysisBlindRowFields.has(field)),
         );
       },
