@@ -53,6 +53,7 @@ static Display *dpy;
 static Window window;
 static int area_x, area_y, area_w, area_h;
 static int damage_event;
+static Damage damage;
 
 static double now_ms(void) {
     struct timespec t;
@@ -150,10 +151,18 @@ static char *load_area(const char *file, size_t *bytes) {
     return data;
 }
 
+/* Reads the events that came; damage reported is acknowledged, so that the next damage is
+ * reported again (a report-non-empty damage object reports once until it is emptied). */
 static void drain(void) {
+    int damaged = 0;
     while (XPending(dpy)) {
         XEvent event;
         XNextEvent(dpy, &event);
+        if (event.type == damage_event + XDamageNotify) damaged = 1;
+    }
+    if (damaged) {
+        XDamageSubtract(dpy, damage, None, None);
+        XFlush(dpy);
     }
 }
 
@@ -304,7 +313,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "pixel_probe: the server lacks XTEST or DAMAGE\n");
         return 1;
     }
-    XDamageCreate(dpy, window, XDamageReportNonEmpty);
+    damage = XDamageCreate(dpy, window, XDamageReportNonEmpty);
     int count = argc - first_step;
     struct step *steps = calloc((size_t)count, sizeof *steps);
     for (int i = 0; i < count; ++i) {

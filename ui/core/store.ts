@@ -64,6 +64,12 @@ export interface AppState {
   readonly projectSettingsOpen: boolean;
   readonly layoutResetNonce: number;
   readonly analysis: Analysis;
+  /**
+   * Changes whenever the working copy is replaced by a chain's own (a project opened or created,
+   * another chain selected, a chain added or removed), never on an edit of it: views that follow
+   * edits late tell by it that what they show belongs to a chain no longer in the table.
+   */
+  readonly workingCopyId: number;
 }
 
 export interface AppActions {
@@ -140,12 +146,16 @@ function workingCopyOfState(state: AppState): WorkingCopy {
   return { header: state.header, specification: state.specification, chainRows: state.chainRows };
 }
 
+let workingCopies = 0;
+
 /** The state fields that make `chain` of `project` the active chain. */
 function switchToChain(project: Project, chain: Chain) {
   const copy = workingCopyOf(chain);
+  workingCopies += 1;
   return {
     project,
     activeChainId: chain.id,
+    workingCopyId: workingCopies,
     header: copy.header,
     specification: copy.specification,
     chainRows: copy.chainRows,
@@ -292,9 +302,13 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
         applyEdit({ specification: { ...get().specification, ...patch } }),
       updateChainRow: (rowId, patch) => {
         const rows = get().chainRows;
-        if (!rows.some((row) => row.id === rowId)) return;
+        const index = rows.findIndex((row) => row.id === rowId);
+        if (index < 0) return;
+        // Row ids are unique: the one row is replaced in a copy of the list.
+        const chainRows = rows.slice();
+        chainRows[index] = mergedRow(rows[index], patch);
         applyEdit(
-          { chainRows: rows.map((row) => (row.id === rowId ? mergedRow(row, patch) : row)) },
+          { chainRows },
           Object.keys(patch).every((field) => analysisBlindRowFields.has(field)),
         );
       },

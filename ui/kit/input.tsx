@@ -1,4 +1,4 @@
-import type { ComponentProps } from "react";
+import { memo, type ComponentProps } from "react";
 import { cn } from "./cn";
 
 /** Shared look of the one-line and multi-line text fields. */
@@ -12,7 +12,11 @@ export const fieldClasses = [
   "dark:aria-invalid:ring-destructive/40",
 ];
 
-export function Input({ className, type, ...props }: ComponentProps<"input">) {
+/**
+ * A one-line text field; drawn again only when one of its props changes (a row of a long table
+ * redraws only the fields whose values changed).
+ */
+export const Input = memo(function Input({ className, type, ...props }: ComponentProps<"input">) {
   return (
     <input
       type={type}
@@ -25,4 +29,4 @@ export function Input({ className, type, ...props }: ComponentProps<"input">) {
       {...props}
     />
   );
-}
+});

@@ -16,6 +16,12 @@
  *                          "bench-reports seed=… rows50=… project20=…", each figure one word
  *                          (blanks of a reason written as "_")
  *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
+ *   Alt+Q / Alt+W / Alt+R  for bench/key_pixels.sh: load the seed project / a chain of 300 /
+ *                          3,000 rows, focus the first row's nominal field as Alt+1 does
+ *                          (sampling every input event until Alt+5) and answer
+ *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…": the
+ *                          window-pixel boxes of that field, of the same row's description and
+ *                          of the results summary's nominal result
  *   Alt+M                  answer "bench-start …" with the stages of the start (see
  *                          `startMarks`)
  *   Alt+B                  answer "bench-boxes …" with where the harness looks and points
@@ -175,10 +181,49 @@ interface KeySample {
 
 const stageNames = ["queue", "store", "storage", "react", "layout", "paint"] as const;
 
-async function prepareKeystrokes(rows: number): Promise<void> {
+/** How a keystroke measurement starts: the project, the answer, when it ends by itself. */
+interface KeystrokeRun {
+  readonly project: Project;
+  readonly answer: (field: HTMLInputElement) => string;
+  readonly samples: number;
+}
+
+const keystrokeRun = (rows: number): KeystrokeRun => ({
+  project: projectWith([chainWithRows(rows)]),
+  answer: () => `bench-ready rows=${rows}`,
+  samples: keystrokeSamples,
+});
+
+/** "X,Y,W,H" of an element's box in window pixels (null: "none"). */
+function windowBox(element: Element | null | undefined): string {
+  if (!element) return "none";
+  const box = element.getBoundingClientRect();
+  const scale = window.devicePixelRatio || 1;
+  return [box.left, box.top, box.width, box.height]
+    .map((value) => Math.round(value * scale))
+    .join(",");
+}
+
+/** The boxes bench/key_pixels.sh watches, with the first row's nominal field focused. */
+const pixelRun = (rows: number | "seed"): KeystrokeRun => ({
+  project: rows === "seed" ? createProject("Benchmark", true) : projectWith([chainWithRows(rows)]),
+  answer: (field) => {
+    const row = field.closest("[data-slot=chain-row]");
+    const description = row?.querySelector('input[aria-label="Description"]');
+    const figure = document.querySelector(
+      "[data-slot=results-summary-panel] [data-slot=summary-value-row]",
+    );
+    const count = appStore.getState().chainRows.length;
+    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)}`;
+  },
+  samples: Number.POSITIVE_INFINITY,
+});
+
+async function prepareKeystrokes({ project, answer, samples: wanted }: KeystrokeRun) {
+  const rows = project.chains[0].chainRows.length;
   stopKeystrokes?.();
   appActions.setLocale("en-US");
-  appActions.loadProject(null, projectWith([chainWithRows(rows)]));
+  appActions.loadProject(null, project);
   await nextFrame();
   const field = await waitForElement(nominalFieldSelector, 5_000);
   if (!(field instanceof HTMLInputElement)) {
@@ -224,7 +269,7 @@ async function prepareKeystrokes(rows: number): Promise<void> {
           frame: frameStart - start,
           painted: end - start,
         });
-        if (samples.length === keystrokeSamples) void finish();
+        if (samples.length === wanted) void finish();
       });
     });
   });
@@ -272,7 +317,7 @@ async function prepareKeystrokes(rows: number): Promise<void> {
   finishKeystrokes = finish;
   field.focus();
   field.setSelectionRange(field.value.length, field.value.length);
-  await report(`bench-ready rows=${rows}`);
+  await report(answer(field));
 }
 
 // --- reports -------------------------------------------------------------------------------
@@ -420,10 +465,13 @@ async function storeProject(rows: number): Promise<void> {
 }
 
 const steps: Readonly<Record<string, () => Promise<void>>> = {
-  Digit1: () => prepareKeystrokes(10),
-  Digit2: () => prepareKeystrokes(200),
-  Digit3: () => prepareKeystrokes(1_000),
-  Digit6: () => prepareKeystrokes(3_000),
+  Digit1: () => prepareKeystrokes(keystrokeRun(10)),
+  Digit2: () => prepareKeystrokes(keystrokeRun(200)),
+  Digit3: () => prepareKeystrokes(keystrokeRun(1_000)),
+  Digit6: () => prepareKeystrokes(keystrokeRun(3_000)),
+  KeyQ: () => prepareKeystrokes(pixelRun("seed")),
+  KeyW: () => prepareKeystrokes(pixelRun(300)),
+  KeyR: () => prepareKeystrokes(pixelRun(3_000)),
   Digit7: () => measureOpen(3_000),
   Digit8: () => measureOpen(20_000),
   Digit9: () => storeProject(3_000),

@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import type { ChainRow } from "../core/records";
 import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
@@ -15,6 +15,34 @@ export type ChainRowEditorProps = {
 };
 
 /**
+ * The edits a row's cells send, made once per row: each field's handler stays the same function
+ * from one render to the next, so that a cell whose value did not change is not drawn again.
+ */
+function rowEdits(id: string, onUpdate: (id: string, patch: RowPatch) => void) {
+  const send = (patch: RowPatch) => onUpdate(id, patch);
+  const numbers = new Map<NumberField, (value: number | null) => void>();
+  const texts = new Map<TextField, (event: { currentTarget: HTMLInputElement }) => void>();
+  const numberChange = (field: NumberField) => {
+    let handler = numbers.get(field);
+    if (handler === undefined) {
+      handler = (value: number | null) => send({ [field]: value });
+      numbers.set(field, handler);
+    }
+    return handler;
+  };
+  const textChange = (field: TextField) => {
+    let handler = texts.get(field);
+    if (handler === undefined) {
+      handler = (event: { currentTarget: HTMLInputElement }) =>
+        send({ [field]: event.currentTarget.value });
+      texts.set(field, handler);
+    }
+    return handler;
+  };
+  return { send, numberChange, textChange };
+}
+
+/**
  * One row of the chain table: the shared row shell around the body of the row's type (one line
  * for a linear row, two for a fit row). Every edit sends a patch of the one field edited.
  */
@@ -25,15 +53,12 @@ export const ChainRowEditor = memo(function ChainRowEditor({
 }: ChainRowEditorProps) {
   const locale = useLocale();
   const id = row.id;
-  const send = (patch: RowPatch) => onUpdate(id, patch);
+  const edits = useMemo(() => rowEdits(id, onUpdate), [id, onUpdate]);
   const body: RowBodyProps = {
     row,
     locale,
     text: (key: string) => translate(locale, key),
-    send,
-    numberChange: (field: NumberField) => (value: number | null) => send({ [field]: value }),
-    textChange: (field: TextField) => (event: { currentTarget: HTMLInputElement }) =>
-      send({ [field]: event.currentTarget.value }),
+    ...edits,
   };
   // Both bodies hand their cells to the same shell, so a change of type keeps the shared cells
   // (and the focus on the type toggle) in place.

@@ -74,6 +74,47 @@ describe("ChainTable", () => {
     expect(new Set(drawn)).toEqual(new Set([rows()[0].id]));
   });
 
+  it("writes to no field of the row but the one typed into", async () => {
+    // Drawing a controlled input again rewrites its attributes (React resets its name and
+    // type), each change for WebKit to restyle and repaint.
+    const user = userEvent.setup({ delay: null });
+    renderTable();
+    const [, second, fit] = bodies();
+    const nominal = within(second).getByRole("textbox", { name: "Nominal dimension" });
+    const holeNominal = within(fit).getByRole("textbox", { name: "Hole nominal" });
+    for (const field of [nominal, holeNominal]) {
+      const written = new Set<Element>();
+      const observer = new MutationObserver((records) => {
+        for (const record of records) written.add(record.target as Element);
+      });
+      observer.observe(document.body, { subtree: true, attributes: true });
+      await user.type(field, "5");
+      await Promise.resolve();
+      observer.disconnect();
+      expect([...written].filter((element) => element.tagName === "INPUT")).toEqual([field]);
+    }
+  });
+
+  it("keeps each body on its own row as rows are moved, removed, added and edited", () => {
+    renderTable();
+    const parts = () =>
+      bodies().map(
+        (body) =>
+          body.querySelector<HTMLInputElement>(
+            'input[aria-label="Part"], input[aria-label="Hole part"]',
+          )!.value,
+      );
+    expect(parts()).toEqual(["A", "B", "D"]);
+    act(() => appActions.reorderChainRows(0, 2));
+    expect(parts()).toEqual(["B", "D", "A"]);
+    act(() => appActions.removeChainRow(rows()[1].id));
+    expect(parts()).toEqual(["B", "A"]);
+    act(() => appActions.addChainRow());
+    act(() => appActions.updateChainRow(rows()[0].id, { partCode: "B2" }));
+    act(() => appActions.updateChainRow(rows()[2].id, { partCode: "N" }));
+    expect(parts()).toEqual(["B2", "A", "N"]);
+  });
+
   it("edits every field of a linear row with a one-field patch", async () => {
     const user = userEvent.setup({ delay: null });
     renderTable();

@@ -23,7 +23,6 @@ import {
   sortableKeyboardCoordinates,
   verticalListSortingStrategy,
 } from "@dnd-kit/sortable";
-import { useShallow } from "zustand/react/shallow";
 import type { ChainRow } from "../core/records";
 import { appActions, appStore } from "../core/store";
 import { useAppStore, useLocale } from "./storeHooks";
@@ -61,17 +60,44 @@ const keyboardCodes: KeyboardCodes = {
   end: ["Space", "Enter", "Tab"],
 };
 
-/** Each chain's rows looked up by id, built once per rows list and shared by every row view. */
-const rowIndexes = new WeakMap<readonly ChainRow[], Map<string, ChainRow>>();
+/**
+ * Where each row id stood in the rows last looked up. An edit replaces the rows list but moves
+ * no row, so a lookup stays a read at a known place; only a list whose rows were added, removed
+ * or moved is indexed again (a keystroke in a long chain indexed thousands of rows for nothing).
+ */
+let rowPositions = new Map<string, number>();
 
 function rowById(rows: readonly ChainRow[], id: string): ChainRow | undefined {
-  let index = rowIndexes.get(rows);
-  if (index === undefined) {
-    index = new Map(rows.map((row) => [row.id, row]));
-    rowIndexes.set(rows, index);
+  let at = rowPositions.get(id);
+  if (at === undefined || rows[at]?.id !== id) {
+    rowPositions = new Map(rows.map((row, index) => [row.id, index]));
+    at = rowPositions.get(id);
   }
-  return index.get(id);
+  return at === undefined ? undefined : rows[at];
 }
+
+/**
+ * What `pick` reads of each row, as a list that stays the same array while no row's reading
+ * changes: the table observes it without a new list, nor a comparison of two, on a keystroke.
+ * The list is shared: never changed by its readers.
+ */
+function rowReadings<T>(pick: (row: ChainRow) => T) {
+  let rows: readonly ChainRow[] = [];
+  let readings: T[] = [];
+  return (next: readonly ChainRow[]): T[] => {
+    if (next === rows) return readings;
+    let same = next.length === rows.length;
+    for (let index = 0; same && index < next.length; index += 1) {
+      same = next[index] === rows[index] || Object.is(pick(next[index]), readings[index]);
+    }
+    rows = next;
+    if (!same) readings = next.map(pick);
+    return readings;
+  };
+}
+
+const rowIds = rowReadings((row) => row.id);
+const rowFits = rowReadings((row) => row.itemType === "shaft-hole");
 
 /**
  * One row's editor, observing only its own row: an edit of another row leaves it alone, so a
@@ -144,9 +170,7 @@ function WindowedRows({
   /** The table's header (the table's own ref is not set yet when the rows' layout effects run). */
   headRef: React.RefObject<HTMLTableSectionElement | null>;
 }) {
-  const fits = useAppStore(
-    useShallow((state) => state.chainRows.map((row) => row.itemType === "shaft-hole")),
-  );
+  const fits = useAppStore((state) => rowFits(state.chainRows));
   // The rows beyond the visible part are drawn once the first frame is on screen: at start only
   // the rows in view (a few in a small window) are drawn before it.
   const firstFrameShown = useAfterFirstFrame();
@@ -242,7 +266,7 @@ const headerCellClasses =
 export function ChainTable() {
   const locale = useLocale();
   // The ids in list order; the list is replaced only when rows are added, removed or moved.
-  const ids = useAppStore(useShallow((state) => state.chainRows.map((row) => row.id)));
+  const ids = useAppStore((state) => rowIds(state.chainRows));
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 6 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates, keyboardCodes }),

@@ -1,4 +1,5 @@
 import {
+  memo,
   useState,
   type ChangeEvent,
   type ComponentProps,
@@ -32,9 +33,9 @@ function entryValue(text: string): number | null | undefined {
  * reports nothing: the value stays as it was and the field stays marked invalid, also after
  * leaving it, until the text is corrected or Escape puts back the value's text. A new value
  * from outside replaces the text only when the text no longer reads as that value (telling
- * -0 from 0).
+ * -0 from 0). Drawn again only when one of its props changes.
  */
-export function NumericField({
+export const NumericField = memo(function NumericField({
   value,
   onChange,
   allowNegative = true,
@@ -98,4 +99,4 @@ export function NumericField({
       onKeyDown={handleKeyDown}
     />
   );
-}
+});

@@ -5,13 +5,18 @@
  * shows, so that an edit redraws only the sections whose values changed.
  */
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { memo, useDeferredValue, useEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useEffect, useRef, useState, type ReactNode } from "react";
 import type { ChainRow } from "../core/records";
-import { appActions } from "../core/store";
-import { useAnalysis, useAppStore, useChainRows, useLocale, usePreviewOpen } from "./storeHooks";
+import { appActions, type AppStore } from "../core/store";
+import {
+  drawingSettleMs,
+  useAppStore,
+  useLocale,
+  usePreviewOpen,
+  useSettledSelection,
+} from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
-import { useAfterFirstFrame } from "./afterFirstFrame";
 import { DistributionChart } from "./DistributionChart";
 import { capabilityHints, formatPlusMinus, formatScreen, outcomeLabel } from "./format";
 import { isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
@@ -101,18 +106,31 @@ function SummarySection({ locale }: { locale: string }) {
   );
 }
 
+/** What the chart draws: the analysis and the limits it is drawn against. */
+const chartInputs = (state: AppStore) => ({
+  analysis: state.analysis,
+  lowerLimit: state.specification.lowerLimit,
+  upperLimit: state.specification.upperLimit,
+});
+type ChartInputs = ReturnType<typeof chartInputs>;
+const sameChartInputs = (before: ChartInputs, after: ChartInputs) =>
+  before.analysis === after.analysis &&
+  before.lowerLimit === after.lowerLimit &&
+  before.upperLimit === after.upperLimit;
+
 function ChartSection({ locale }: { locale: string }) {
-  // Drawn from deferred values: the keystroke's frame shows the field and the figures, and the
-  // chart follows in the next one. At start the chart follows the first frame; its room is kept
-  // meanwhile.
-  const analysis = useDeferredValue(useAnalysis());
-  const lowerLimit = useDeferredValue(useAppStore((state) => state.specification.lowerLimit));
-  const upperLimit = useDeferredValue(useAppStore((state) => state.specification.upperLimit));
-  const drawNow = useAfterFirstFrame();
+  // Drawn once typing pauses: the keystroke's frame shows the field and the figures only. Its
+  // room is kept until the chart is drawn (after the first frame, and after another chain's
+  // rows are shown).
+  const drawn = useSettledSelection(chartInputs, drawingSettleMs, sameChartInputs);
   return (
     <Section title={translate(locale, "preview.rangeVsTarget")}>
-      {drawNow ? (
-        <DistributionChart analysis={analysis} lowerLimit={lowerLimit} upperLimit={upperLimit} />
+      {drawn !== undefined ? (
+        <DistributionChart
+          analysis={drawn.analysis}
+          lowerLimit={drawn.lowerLimit}
+          upperLimit={drawn.upperLimit}
+        />
       ) : (
         <div className="aspect-[320/168] w-full" />
       )}
@@ -169,15 +187,14 @@ const RecapItem = memo(function RecapItem({
 /** How long typing pauses (ms) before the recap shows the edit. */
 const recapSettleMs = 250;
 
-/** `value` as it stood when it last stayed unchanged for `recapSettleMs`. */
-function useSettled<T>(value: T): T {
-  const [settled, setSettled] = useState(value);
-  useEffect(() => {
-    const timer = setTimeout(() => setSettled(value), recapSettleMs);
-    return () => clearTimeout(timer);
-  }, [value]);
-  return settled;
-}
+/** What the recap lists: the rows and their metrics. */
+const recapInputs = (state: AppStore) => ({
+  rows: state.chainRows,
+  metrics: state.analysis.rowMetrics,
+});
+type RecapInputs = ReturnType<typeof recapInputs>;
+const sameRecapInputs = (before: RecapInputs, after: RecapInputs) =>
+  before.rows === after.rows && before.metrics === after.metrics;
 
 /** Recap items per block of a long recap; a block out of view is drawn as empty space. */
 const recapBlockSize = 50;
@@ -244,11 +261,13 @@ function RecapSection({ locale }: { locale: string }) {
   // field makes WebKit repaint the whole area between the two (the chart and the diagram among
   // it), several times the cost of the field alone; even in a frame of its own its repaint keeps
   // WebKit busy long enough that keys queue up behind it and a click overtakes them.
-  const rows = useSettled(useChainRows());
-  const metrics = useSettled(useAppStore((state) => state.analysis.rowMetrics));
+  // Nor is it drawn again on the keystroke (a long chain's list is thousands of items to compare).
+  const settled = useSettledSelection(recapInputs, recapSettleMs, sameRecapInputs);
   const [heights] = useState(() => new Map<number, number>());
+  const rows = settled?.rows ?? [];
+  const metrics = settled?.metrics;
   const items = rows.filter(isRecapRow).map((row) => {
-    const metric = metrics.get(row.id);
+    const metric = metrics?.get(row.id);
     return (
       <RecapItem
         key={row.id}
@@ -309,11 +328,14 @@ export function ResultsSummaryPanel() {
   const open = usePreviewOpen();
   const locale = useLocale();
   if (!open) return <CollapsedStrip locale={locale} />;
+  // Contained: the panel's size is its panel's, not its content's. Uncontained, a figure whose
+  // text grew or shrank on a keystroke changed the panel's least width, the whole row of panels
+  // was laid out again and WebKit repainted most of the window for it.
   return (
     <div
       data-slot="results-summary-panel"
       data-state="open"
-      className="flex h-full flex-col border-l bg-muted/10"
+      className="flex h-full flex-col border-l bg-muted/10 [contain:strict]"
     >
       <div className="flex shrink-0 items-center justify-between border-b px-3 py-2">
         <h2 className="text-[11px] font-semibold tracking-wide text-muted-foreground uppercase">

@@ -1,14 +1,15 @@
-import { useDeferredValue, useEffect, useState } from "react";
+import { useState } from "react";
 import type { ReactNode } from "react";
-import { useShallow } from "zustand/react/shallow";
 import { PlusIcon } from "lucide-react";
 import { Group, Panel, useGroupRef, usePanelRef } from "react-resizable-panels";
-import { appActions, appStore } from "../core/store";
+import { appActions, appStore, type AppStore } from "../core/store";
 import {
+  drawingSettleMs,
   useAppStore,
   useBottomPanelOpen,
   useLayoutResetNonce,
   useLocale,
+  useSettledSelection,
   useSpecification,
 } from "./storeHooks";
 import { translate } from "../core/texts";
@@ -69,41 +70,26 @@ function WorkspaceHeader({ titleActions }: WorkspaceProps) {
   );
 }
 
-/** From this many rows on, the diagram waits for typing to pause before it is drawn again. */
-export const settledDiagramRowCount = 100;
-/** The pause in edits after which a long chain's diagram is drawn again. */
-export const diagramSettleMs = 150;
+/** What the diagram draws: the rows, the specification and the analysis. */
+const diagramInputs = (state: AppStore) => ({
+  chainRows: state.chainRows,
+  specification: state.specification,
+  analysis: state.analysis,
+});
+type DiagramInputs = ReturnType<typeof diagramInputs>;
+const sameDiagramInputs = (before: DiagramInputs, after: DiagramInputs) =>
+  before.chainRows === after.chainRows &&
+  before.specification === after.specification &&
+  before.analysis === after.analysis;
 
 /**
- * `value` once it has not changed for `delayMs` (undefined until then, also at the start, so
- * that the first frame of a page does not wait for it); with no delay, `value` itself.
- */
-function useSettledValue<T>(value: T, delayMs: number): T | undefined {
-  const [settled, setSettled] = useState<T | undefined>(undefined);
-  useEffect(() => {
-    if (delayMs <= 0) return;
-    const timer = setTimeout(() => setSettled(value), delayMs);
-    return () => clearTimeout(timer);
-  }, [value, delayMs]);
-  return delayMs <= 0 ? value : settled;
-}
-
-/**
- * The diagram of the working copy, drawn from deferred values: the keystroke's frame shows the
- * field and the figures, and the drawing follows. A long chain's drawing (thousands of shapes)
- * follows once typing pauses, so that it does not take the time of the keystrokes that come
- * meanwhile.
+ * The diagram of the working copy, drawn once typing pauses: the keystroke's frame shows the
+ * field and the figures, and the drawing (thousands of shapes for a long chain) follows without
+ * taking the time of the keystrokes that come meanwhile. Another chain's rows come without a
+ * diagram until its own is drawn, right after them.
  */
 function WorkspaceDiagram() {
-  const current = useAppStore(
-    useShallow((state) => ({
-      chainRows: state.chainRows,
-      specification: state.specification,
-      analysis: state.analysis,
-    })),
-  );
-  const delay = current.chainRows.length >= settledDiagramRowCount ? diagramSettleMs : 0;
-  const drawn = useDeferredValue(useSettledValue(current, delay));
+  const drawn = useSettledSelection(diagramInputs, drawingSettleMs, sameDiagramInputs);
   if (drawn === undefined) return null;
   const { chainRows, specification, analysis } = drawn;
   return (

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# What a keystroke costs as the user sees it (no pass/fail): from a key sent through the X server
+# to the first change of the window's pixels, timed from outside by bench/pixel_probe.c, in the
+# real window under a private Xvfb, beside the floor measured the same way in the same run: a
+# bare WebKitGTK window (policy never, as the product's) with one number field mirrored elsewhere
+# on the page (bench/floor-page). Keys alternate a digit and BackSpace, so every key changes the
+# value and the value stays near its own.
+#
+# For the seed project, a chain of 300 and one of 3,000 rows, each of ROUNDS rounds (default 3):
+#   - a key in the first row's nominal, timed until the results summary's nominal result changes
+#     ("figure": it changes on every such key) and, in a second run of keys, until the field does;
+#   - a key in the same row's description, timed until the field changes (the text case);
+#   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint: they end
+#     before WebKit paints.
+# Each line gives p50/p95/max in ms and the ratio of p50 and p95 to the floor's (the mirror) of
+# the same round; the machine's load goes with every round.
+#
+#   bench/key_pixels.sh [build folder]     (needs make host first)
+# KEYS (default 40) keys a measurement, ROWS (default "seed 300 3000") picks the chains,
+# KESTRANE_DISPLAYS the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1 prints the boxes watched
+# and leaves a screenshot of each chain in <build>/bench/key-pixels-<rows>.png.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+keys=${KEYS:-40}
+rounds=${ROUNDS:-3}
+# shellcheck source=bench/common.sh
+source "$root/bench/common.sh"
+[ -x "$build/kestrane-calculator" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
+
+echo "building the probe page and its host (incremental) …" >&2
+bench_build_tools && cmake --build "$build" --target pixel_probe >/dev/null || exit 1
+bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/kestrane-pixels.XXXXXX)
+xvfb_pid=""
+app_pid=""
+floor_pid=""
+cleanup() {
+  [ -n "$floor_pid" ] && kill "$floor_pid" 2>/dev/null
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
+bench_environment "$work"
+export HOME="$work/home"
+# A blinking caret would change a field's pixels between keys.
+mkdir -p "$HOME/.config/gtk-3.0"
+printf '[Settings]\ngtk-cursor-blink=false\n' >"$HOME/.config/gtk-3.0/settings.ini"
+probe="$build/start_probe"
+pixels="$build/pixel_probe"
+
+# Starts a program and waits for its window title; sets $started_pid and $started_window.
+start() { # title, program…
+  local title=$1
+  shift
+  "$probe" --title "$title" --timeout 60 --keep -- "$@" >"$work/start.txt" 2>>"$work/app.err"
+  local line
+  line=$(cat "$work/start.txt")
+  started_pid=$(sed -n 's/.* pid=\([0-9]*\).*/\1/p' <<<"$line")
+  started_window=$(sed -n 's/.* window=\(0x[0-9a-f]*\).*/\1/p' <<<"$line")
+  [[ $line == paint_ms=[0-9]* ]]
+}
+
+# The page's answer to what "$@" does, waited on through the window title.
+answer() { # window, title prefix, seconds, command…
+  local window=$1 prefix=$2 seconds=$3
+  shift 3
+  "$probe" --watch "$window" --title "$prefix" --timeout "$seconds" -- "$@"
+}
+
+# Times KEYS keys (a digit, then BackSpace, …) until the area changes: "p50=… p95=… max=…".
+time_keys() { # window, area, digit
+  local out
+  out=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
+    "key:$3" sleep:60 key:BackSpace sleep:60 | tail -1)
+  sed 's/^n=[0-9]* //' <<<"$out"
+}
+
+field() { sed -n "s/.*\b$2=\([^ ]*\).*/\1/p" <<<"$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+# "p50=… p95=… max=… timeouts=…" with the ratios of p50 and p95 to the floor's.
+with_ratios() { # figures, floor figures
+  local p50 p95
+  p50=$(ratio "$(field "$1" p50)" "$(field "$2" p50)")
+  p95=$(ratio "$(field "$1" p95)" "$(field "$2" p95)")
+  echo "$1   ×floor p50 $p50 p95 $p95"
+}
+# The centre of an "X,Y,W,H" box.
+centre() { awk -F, '{ printf "%d,%d", $1 + $3 / 2, $2 + $4 / 2 }' <<<"$1"; }
+
+start bench-painted env LD_PRELOAD="$build/libwebview_settings_preload.so" \
+  "$real_host/kestrane-calculator" || {
+  echo "bench: the probe page did not report its first paint" >&2
+  tail -5 "$work/app.err" >&2
+  exit 1
+}
+app_pid=$started_pid
+app_window=$started_window
+# A window of the screen's size, as a user working in it has: the table and the results panel
+# side by side without scrolling sideways.
+xdotool windowsize --sync "$app_window" 1280 800 2>/dev/null
+sleep 2
+echo "keystroke to changed pixels, ms ($keys keys a line; ×floor: the ratio to the floor's mirror)"
+for round in $(seq "$rounds"); do
+  echo
+  echo "round $round, load $(uptime | sed 's/.*load average: //')"
+  start floor-ready "$build/bare_webview" --acceleration=never "$root/bench/floor-page/index.html" || {
+    echo "  floor: the bare window did not start" >&2
+    exit 1
+  }
+  floor_pid=$started_pid
+  xdotool windowfocus --sync "$started_window" 2>/dev/null
+  sleep 0.5
+  floor=$(time_keys "$started_window" 10,55,300,40 5)
+  floor_field=$(time_keys "$started_window" 16,16,120,32 5)
+  kill "$floor_pid" 2>/dev/null
+  wait "$floor_pid" 2>/dev/null
+  floor_pid=""
+  echo "  floor, key to mirror:               $floor"
+  echo "  floor, key to field:                $floor_field"
+  xdotool windowfocus --sync "$app_window" 2>/dev/null
+  for rows in ${ROWS:-seed 300 3000}; do
+    case $rows in seed) step=q ;; 300) step=w ;; 3000) step=r ;; *) continue ;; esac
+    ready=$(answer "$app_window" bench- 120 xdotool key "alt+$step")
+    if [[ $ready != bench-pixels* ]]; then
+      echo "  $rows rows: n/a ($ready)"
+      continue
+    fi
+    [ -n "${BENCH_DEBUG:-}" ] && echo "  $ready; window $(xdotool getwindowgeometry "$app_window" | tr "\n" " ")"
+    label="$(field "$ready" rows) rows"
+    [ "$rows" = seed ] && label="seed ($label)"
+    nominal=$(field "$ready" nominal)
+    figure=$(field "$ready" figure)
+    description=$(field "$ready" description)
+    sleep 0.5
+    to_figure=$(time_keys "$app_window" "$figure" 5)
+    to_field=$(time_keys "$app_window" "$nominal" 5)
+    marks=$(answer "$app_window" bench-keys 10 xdotool key alt+5)
+    # Into the description, caret at its end, and the text case.
+    "$pixels" --window "$app_window" --area "$description" --quiet "free:click:$(centre "$description")" \
+      sleep:100 free:key:End sleep:300 >/dev/null
+    text=$(time_keys "$app_window" "$description" a)
+    [ -n "${BENCH_DEBUG:-}" ] && import -window root "$bench_dir/key-pixels-$rows.png"
+    echo "  $label"
+    echo "    nominal key to results figure:    $(with_ratios "$to_figure" "$floor")"
+    echo "    nominal key to its field:         $(with_ratios "$to_field" "$floor")"
+    echo "    description key to its field:     $(with_ratios "$text" "$floor")"
+    echo "    page marks (hint): $(sed 's/^bench-keys rows=[0-9]* //; s/ writes=.*//' <<<"$marks")"
+  done
+done

@@ -1,0 +1,109 @@
+import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createProject } from "../core/records";
+import { normalizeChain } from "../core/normalize";
+import { appActions } from "../core/store";
+import { TooltipProvider } from "../kit";
+import { stubLayout } from "../testing/layoutStubs";
+import { ResultsSummaryPanel } from "./ResultsSummaryPanel";
+import { Workspace } from "./Workspace";
+
+/** The texts of the chart and of the diagram, null while one is not drawn. */
+const chartTexts = () => {
+  const svg = document.querySelector("[data-slot=distribution-chart] svg");
+  return svg && Array.from(svg.querySelectorAll("text"), (text) => text.textContent).join(" | ");
+};
+const diagramText = () => document.querySelector("[data-chain-diagram]")?.textContent ?? null;
+const nominalResult = () =>
+  screen.getByText("Nominal Result (mu)", { exact: true }).closest("[data-slot=summary-value-row]")!
+    .lastElementChild!.textContent;
+
+function renderViews() {
+  render(
+    <TooltipProvider>
+      <Workspace />
+      <ResultsSummaryPanel />
+    </TooltipProvider>,
+  );
+}
+
+/**
+ * A project of one chain of 100 rows (a diagram that waited for a pause in edits before), the
+ * first of them `part` of `nominal`.
+ */
+function longProject(part: string, nominal: number) {
+  const base = createProject(part, false);
+  const first = { partCode: part, description: `${part} first`, nominalDim: nominal };
+  const rest = Array.from({ length: 99 }, (_, i) => ({
+    partCode: `R${i}`,
+    nominalDim: 0,
+    dimTolerance: 0.001,
+  }));
+  return { ...base, chains: [normalizeChain({ ...base.chains[0], chainRows: [first, ...rest] })] };
+}
+
+/** A resize observer that reports each box once, as a laid-out page does (the diagram waits for it). */
+class ReportingResizeObserver {
+  constructor(private readonly report: ResizeObserverCallback) {}
+  observe(target: Element) {
+    const box = [{ inlineSize: 800, blockSize: 400 }];
+    const entry = {
+      target,
+      contentRect: new DOMRect(0, 0, 800, 400),
+      borderBoxSize: box,
+      contentBoxSize: box,
+      devicePixelContentBoxSize: box,
+    };
+    queueMicrotask(() => this.report([entry], this as never));
+  }
+  unobserve() {}
+  disconnect() {}
+}
+
+beforeEach(() => {
+  stubLayout();
+  vi.stubGlobal("ResizeObserver", ReportingResizeObserver);
+  act(() => {
+    appActions.setLocale("en-US");
+    appActions.loadProject(null, createProject("Seed", true));
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe("the chart and the diagram", { timeout: 20000 }, () => {
+  it("follow a nominal's keys once typing pauses; the figures and the field follow each key", async () => {
+    const user = userEvent.setup({ delay: null });
+    renderViews();
+    await waitFor(() => expect(diagramText()).toContain("A=8"));
+    const chartBefore = chartTexts();
+    expect(chartBefore).toContain("μ -0.300");
+    const field = screen.getAllByRole("textbox", { name: "Nominal dimension" })[0];
+    act(() => field.focus());
+    await user.keyboard("{End}5");
+    expect(field).toHaveValue("85");
+    expect(nominalResult()).toBe("76.7000");
+    expect(chartTexts()).toBe(chartBefore);
+    expect(diagramText()).not.toContain("A=85");
+    await waitFor(() => expect(diagramText()).toContain("A=85"));
+    expect(chartTexts()).toContain("μ 76.7");
+  });
+
+  it("never show the previous project's drawing beside a new project's rows", async () => {
+    act(() => appActions.loadProject(null, longProject("P", 0.5)));
+    renderViews();
+    await waitFor(() => expect(diagramText()).toContain("P=0.5"));
+    await waitFor(() => expect(chartTexts()).toContain("μ 0.5"));
+    act(() => appActions.loadProject(null, longProject("Q", 0.25)));
+    // The render that shows the new rows shows neither drawing of the project before.
+    expect(screen.getByDisplayValue("Q first")).toBeInTheDocument();
+    expect(nominalResult()).toBe("0.2500");
+    expect(chartTexts() ?? "").not.toContain("μ 0.5");
+    expect(diagramText() ?? "").not.toContain("P=0.5");
+    await waitFor(() => expect(diagramText()).toContain("Q=0.25"));
+    await waitFor(() => expect(chartTexts()).toContain("μ 0.25"));
+  });
+});
