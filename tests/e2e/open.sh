@@ -1,12 +1,12 @@
-# A long chain opened through the native dialog keeps the window answering (sourced by run.sh;
-# uses its helpers and the real page built with its test driver; only with OPEN_ROWS, e.g.
-# OPEN_ROWS=3000). The project file is written with the page's own record code
-# (bench/long_chain_file.mjs), its rows described unlike the seed chain's. After the Return that
-# answers the open dialog, the first table row's pixels must change (the rows show); then for 15 s
-# the pointer moves onto the activity bar's Help button and off it, a move every 250 ms, and each
-# hover must repaint the button within 0.5 s (bench/pixel_probe.c times each from outside); at the
-# end the diagram's box must show a drawing: at least 2 % of the pixels inside it other than its
-# background colour.
+# A long chain opened through the native dialog keeps the window answering (sourced by run.sh; uses
+# its helpers and the real page built with its test driver; at 3,000 rows, or at the row counts
+# OPEN_ROWS gives, e.g. OPEN_ROWS="3000 10000"; OPEN_ROWS= leaves it out). The project file is
+# written with the page's own record code (bench/long_chain_file.mjs), its rows described unlike the
+# seed chain's. After the Return that answers the open dialog, the first table row's pixels must
+# change (the rows show); then for 15 s the pointer moves onto the activity bar's Help button and
+# off it, a move every 250 ms, and each hover must repaint the button within 0.5 s
+# (bench/pixel_probe.c times each from outside); at the end the diagram's box must show a drawing:
+# at least 2 % of the pixels inside it other than its background colour.
 open_watch_ms=15000
 open_most_wait_ms=500
 
@@ -95,9 +95,9 @@ open_checks() {
   close_and_check "$main" "$name"
 }
 
-if [ -n "${OPEN_ROWS:-}" ]; then
+if [ -n "${OPEN_ROWS-3000}" ]; then
   if cc -O2 -o "$e2e_build/pixel_probe" "$root/bench/pixel_probe.c" -lX11 -lXtst -lXdamage; then
-    for open_rows in $OPEN_ROWS; do open_checks "$open_rows"; done
+    for open_rows in ${OPEN_ROWS-3000}; do open_checks "$open_rows"; done
   else
     fail "open: the pixel probe built"
   fi

@@ -392,8 +392,8 @@ source "$root/tests/e2e/close.sh"
 # into the next field, on the seed chain and on 300 rows (TYPING_ROWS adds longer chains, e.g.
 # TYPING_ROWS=3000).
 source "$root/tests/e2e/typing.sh"
-# A long chain opened through the native dialog keeps the window answering for the 15 s after
-# (only with OPEN_ROWS, e.g. OPEN_ROWS=3000).
+# A chain of 3,000 rows opened through the native dialog keeps the window answering for the
+# 15 s after and shows its diagram (OPEN_ROWS gives other row counts).
 source "$root/tests/e2e/open.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
