@@ -41,13 +41,14 @@ open_checks() {
     no_window "$name"
     return
   fi
-  # The window maps before the page has loaded: ask until the driver answers.
+  # The window maps before the page has loaded, and the diagram follows its first frames: ask
+  # until the driver answers with every box.
   local deadline=$((SECONDS + 30))
-  until [[ $(title_of "$main") == "e2e-boxes "* ]] || [ $SECONDS -ge $deadline ]; do
+  until boxes=$(title_of "$main") && [[ $boxes == "e2e-boxes "* ]] &&
+    ! [[ $boxes =~ (row|hover|off|diagram)=none ]] || [ $SECONDS -ge $deadline ]; do
     press "$main" ctrl+alt+b
     sleep 0.5
   done
-  boxes=$(title_of "$main")
   if [[ $boxes != "e2e-boxes "* ]] || [[ $boxes =~ (row|hover|off|diagram)=none ]]; then
     fail "$name: the driver says where the rows, the Help button and the diagram are" "$boxes"
     close_app "$main"
