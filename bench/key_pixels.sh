@@ -17,8 +17,9 @@
 #
 #   bench/key_pixels.sh [build folder]     (needs make host first)
 # KEYS (default 40) keys a measurement, ROWS (default "seed 300 3000") picks the chains,
-# KESTRANE_DISPLAYS the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1 prints the boxes watched
-# and leaves a screenshot of each chain in <build>/bench/key-pixels-<rows>.png.
+# KESTRANE_DISPLAYS the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1
+# prints the boxes watched and leaves a screenshot of each chain in
+# <build>/bench/key-pixels-<rows>.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
