@@ -53,6 +53,35 @@ bench_start_display() {
   return 1
 }
 
+# The private session of a real-window benchmark: a work folder in $work (removed at the exit), a
+# private Xvfb and the environment of bench_environment. At the exit the processes whose ids stand
+# in the variables named, then in app_pid and xvfb_pid, are ended (all start empty).
+bench_session() { # name, further process-id variables…
+  work=$(mktemp -d "/tmp/kestrane-$1.XXXXXX")
+  shift
+  bench_pids="$* app_pid xvfb_pid"
+  local name
+  for name in $bench_pids; do printf -v "$name" '%s' ""; done
+  trap bench_end_session EXIT
+  bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
+  bench_environment "$work"
+}
+bench_end_session() {
+  local name
+  for name in $bench_pids; do [ -n "${!name}" ] && kill "${!name}" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+
+# The real page with its probe and its host, and the benchmark programs, built for a script of
+# bench/ (the product's host must be built already, by make host).
+bench_prepare_real() {
+  [ -x "$build/kestrane-calculator" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
+  echo "building the benchmark programs, the probe page and its host (incremental) …" >&2
+  bench_build_tools || exit 1
+  bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
+}
+
 # The environment of every measured program: a private runtime folder, no session services.
 bench_environment() { # work folder
   export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$1/run"

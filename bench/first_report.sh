@@ -20,24 +20,9 @@ idle=${IDLE:-3}
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 product="$build/kestrane-calculator"
-[ -x "$product" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
+bench_prepare_real
 
-echo "building the probe page and its host (incremental) …" >&2
-bench_build_tools || exit 1
-bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
-
-work=$(mktemp -d /tmp/kestrane-report.XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
-bench_environment "$work"
+bench_session report
 probe="$build/start_probe"
 
 # Starts $1 with a fresh HOME and waits for its window named $2; sets app_pid and window.

@@ -49,16 +49,7 @@ bench_build_tools || exit 1
 bench_build_empty_host || { echo "bench: empty-page host build failed, see $empty_host.*.log" >&2; exit 1; }
 bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/kestrane-bench.XXXXXX)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
-bench_environment "$work"
+bench_session bench
 preload="$build/libwebview_settings_preload.so"
 
 # One start of subject $1 under setting $2; appends the probe's line to $work/<setting>.<subject>.

@@ -43,26 +43,9 @@ watch_ms=$((${WATCH:-15} * 1000))
 step_timeout_ms=10000
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
-[ -x "$build/kestrane-calculator" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
+bench_prepare_real
 
-echo "building the probes, the probe page and its host (incremental) …" >&2
-bench_build_tools || exit 1
-bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
-
-work=$(mktemp -d /tmp/kestrane-open.XXXXXX)
-xvfb_pid=""
-app_pid=""
-sampler_pid=""
-cleanup() {
-  [ -n "$sampler_pid" ] && kill "$sampler_pid" 2>/dev/null
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
-bench_environment "$work"
+bench_session open sampler_pid
 export HOME="$work/home"
 kept="$bench_dir/open-freeze"
 mkdir -p "$kept"

@@ -12,7 +12,7 @@
 #     sampled every 100 ms;
 #   - close: in rounds of their own, the window is closed (as a window manager does) 300 ms and
 #     1,500 ms after the confirm (CLOSE_AFTER, in ms); the time until the process has ended.
-# The file (bench/make-project.mjs) holds one chain of linear rows laid out as the page writes
+# The file (bench/long_chain_file.mjs) holds one chain of rows laid out as the page writes
 # them. The product runs under a private Xvfb (the first free display of KESTRANE_DISPLAYS) with a
 # temporary HOME.
 #
@@ -29,23 +29,12 @@ rounds=${ROUNDS:-3}
 source "$root/bench/common.sh"
 [ -x "$app" ] || { echo "bench: build the host first (make host)" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/kestrane-oversized.XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_session oversized
 cc -O2 -o "$work/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || exit 1
-bench_start_display || { echo "bench: no Xvfb display" >&2; exit 1; }
-bench_environment "$work"
 export HOME="$work/home"
 file="$HOME/oversized.kestrane.json"
 mkdir -p "$HOME"
-node "$root/bench/make-project.mjs" "$file" "$size_mb" >&2 || exit 1
+node "$root/bench/long_chain_file.mjs" "${size_mb}mb" "$file" >&2 || exit 1
 small="$HOME/one-byte.kestrane.json"
 printf '{' >"$small"
 
