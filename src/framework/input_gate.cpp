@@ -60,7 +60,7 @@ struct InputGate::State {
         }
     }
 
-    // The cap's timer runs only while something is held behind keys not yet taken.
+    // The cap's timer runs only while something is held behind events not yet taken.
     void arm() {
         if (timer != 0) {
             g_source_remove(timer);
@@ -95,7 +95,7 @@ struct InputGate::State {
         self->arm();
     }
 
-    // A new page knows nothing of the keys sent to the old one.
+    // A new page knows nothing of the events sent to the old one.
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
         if (event != WEBKIT_LOAD_STARTED)
             return;
