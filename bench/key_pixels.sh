@@ -10,7 +10,8 @@
 #   - a key in the first row's nominal, timed until the results summary's nominal result changes
 #     ("figure": it changes on every such key) and, in a second run of keys, until the field does;
 #   - a key in the same row's description, timed until the field changes (the text case);
-#   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint: they end
+#   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint, from a
+#     run of keys of their own (taking them asks for a frame and a layout on every key): they end
 #     before WebKit paints.
 # Each line gives p50/p95/max in ms and the ratio of p50 and p95 to the floor's (the mirror) of
 # the same round; the machine's load goes with every round.
@@ -123,6 +124,10 @@ for round in $(seq "$rounds"); do
     sleep 0.5
     to_figure=$(time_keys "$app_window" "$figure" 5)
     to_field=$(time_keys "$app_window" "$nominal" 5)
+    # The page's marks in a run of their own: sampling asks for a frame and a layout on every
+    # key, which the runs timed above must not pay for.
+    answer "$app_window" bench-sampling 10 xdotool key alt+s >/dev/null
+    time_keys "$app_window" "$nominal" 5 >/dev/null
     marks=$(answer "$app_window" bench-keys 10 xdotool key alt+5)
     # Into the description, caret at its end, and the text case.
     "$pixels" --window "$app_window" --area "$description" --quiet "free:click:$(centre "$description")" \

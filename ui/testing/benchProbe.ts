@@ -18,10 +18,12 @@
  *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
  *   Alt+Q / Alt+W / Alt+R  for bench/key_pixels.sh: load the seed project / a chain of 300 /
  *                          3,000 rows, focus the first row's nominal field as Alt+1 does
- *                          (sampling every input event until Alt+5) and answer
+ *                          (without sampling the keys) and answer
  *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…": the
  *                          window-pixel boxes of that field, of the same row's description and
  *                          of the results summary's nominal result
+ *   Alt+S                  sample the keys into the focused nominal field from now, as Alt+1
+ *                          does, until Alt+5
  *   Alt+M                  answer "bench-start …" with the stages of the start (see
  *                          `startMarks`)
  *   Alt+B                  answer "bench-boxes …" with where the harness looks and points
@@ -216,7 +218,7 @@ const pixelRun = (rows: number | "seed"): KeystrokeRun => ({
     const count = appStore.getState().chainRows.length;
     return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)}`;
   },
-  samples: Number.POSITIVE_INFINITY,
+  samples: 0,
 });
 
 async function prepareKeystrokes({ project, answer, samples: wanted }: KeystrokeRun) {
@@ -233,6 +235,19 @@ async function prepareKeystrokes({ project, answer, samples: wanted }: Keystroke
   // Let the load settle (deferred views, the stored entry) before the first key.
   await nextFrame();
   await new Promise((resolve) => setTimeout(resolve, 300));
+  if (wanted > 0) sampleKeys(field, rows, wanted);
+  field.focus();
+  field.setSelectionRange(field.value.length, field.value.length);
+  await report(answer(field));
+}
+
+/**
+ * Samples the keystrokes into `field` (see the top of this file) until `wanted` of them, or until
+ * Alt+5 asks for them. The sampling itself asks for an animation frame and a layout on every key:
+ * a run timed from outside is made without it.
+ */
+function sampleKeys(field: HTMLInputElement, rows: number, wanted: number): void {
+  stopKeystrokes?.();
   const samples: KeySample[] = [];
   let storeUpdates = 0;
   let pending: { start: number; listener: number } | null = null;
@@ -315,9 +330,6 @@ async function prepareKeystrokes({ project, answer, samples: wanted }: Keystroke
     );
   }
   finishKeystrokes = finish;
-  field.focus();
-  field.setSelectionRange(field.value.length, field.value.length);
-  await report(answer(field));
 }
 
 // --- reports -------------------------------------------------------------------------------
@@ -472,6 +484,12 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyQ: () => prepareKeystrokes(pixelRun("seed")),
   KeyW: () => prepareKeystrokes(pixelRun(300)),
   KeyR: () => prepareKeystrokes(pixelRun(3_000)),
+  KeyS: async () => {
+    const field = document.querySelector(nominalFieldSelector);
+    if (!(field instanceof HTMLInputElement)) return report("bench-na no nominal field");
+    sampleKeys(field, appStore.getState().chainRows.length, Number.POSITIVE_INFINITY);
+    await report("bench-sampling");
+  },
   Digit7: () => measureOpen(3_000),
   Digit8: () => measureOpen(20_000),
   Digit9: () => storeProject(3_000),
