@@ -518,6 +518,35 @@ export function fitCentreLines(
   };
 }
 
+/**
+ * Where a fit row's marks stand in a drawing, in its units: the segment's ends, the line its
+ * glyph sits on, the geometry of the fit, the centre lines (and the exit x a dot marks) and the
+ * hole and shaft boxes. Both drawings of the diagram take their places from here.
+ */
+export function fitSegmentPlaces(
+  segment: DiagramSegment,
+  extent: SegmentExtent,
+  metrics: Pick<DiagramMetrics, "scale">,
+  blockTop: number,
+) {
+  const { scale } = metrics;
+  const x1 = scale(extent.visualStart);
+  const x2 = scale(extent.visualEnd);
+  const cy = blockTop + 6;
+  const fit = fitRowGeometry(segment);
+  const secondX = scale(fit.diagramSecondRowCenterMm);
+  const centres = fitCentreLines(scale(fit.diagramFirstRowCenterMm), secondX);
+  const { hole, shaft } = fitGlyph(
+    scale(fit.holeCenterMm),
+    cy,
+    Math.abs(x2 - x1),
+    segment.shaftHoleAlign,
+    segment.holeNominal,
+    segment.shaftNominal,
+  );
+  return { x1, x2, cy, fit, secondX, centres, hole, shaft };
+}
+
 // ---- viewer zoom ----
 
 export const minZoom = 0.5;

@@ -15,10 +15,8 @@ import {
   diagramWidth,
   dimensionLine,
   fitArrow,
-  fitCentreLines,
-  fitGlyph,
   fitLabelGap,
-  fitRowGeometry,
+  fitSegmentPlaces,
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
@@ -199,22 +197,12 @@ function FitSegment({
   lineBottom: number;
 }) {
   const { scale } = metrics;
-  const x1 = scale(extent.visualStart);
-  const x2 = scale(extent.visualEnd);
-  const cy = blockTop + 6;
-  const fit = fitRowGeometry(segment);
-  const firstX = scale(fit.diagramFirstRowCenterMm);
-  const secondX = scale(fit.diagramSecondRowCenterMm);
-  const centres = fitCentreLines(firstX, secondX);
-  const glyph = fitGlyph(
-    scale(fit.holeCenterMm),
-    cy,
-    Math.abs(x2 - x1),
-    segment.shaftHoleAlign,
-    segment.holeNominal,
-    segment.shaftNominal,
+  const { x1, x2, cy, fit, secondX, centres, hole, shaft } = fitSegmentPlaces(
+    segment,
+    extent,
+    metrics,
+    blockTop,
   );
-  const { hole, shaft } = glyph;
   return (
     <g>
       {fitArrow(fit).map((arrow, index) => {

@@ -12,9 +12,7 @@ import {
   diagramFontFamily,
   dimensionLine,
   fitArrow,
-  fitCentreLines,
-  fitGlyph,
-  fitRowGeometry,
+  fitSegmentPlaces,
   segmentBlock,
   tickHalfLength,
   type DiagramBand,
@@ -250,19 +248,11 @@ function fitSegment(
   lineBottom: number,
 ): void {
   const { scale } = metrics;
-  const x1 = scale(extent.visualStart);
-  const x2 = scale(extent.visualEnd);
-  const cy = blockTop + 6;
-  const fit = fitRowGeometry(segment);
-  const secondX = scale(fit.diagramSecondRowCenterMm);
-  const centres = fitCentreLines(scale(fit.diagramFirstRowCenterMm), secondX);
-  const { hole, shaft } = fitGlyph(
-    scale(fit.holeCenterMm),
-    cy,
-    Math.abs(x2 - x1),
-    segment.shaftHoleAlign,
-    segment.holeNominal,
-    segment.shaftNominal,
+  const { x1, x2, cy, fit, secondX, centres, hole, shaft } = fitSegmentPlaces(
+    segment,
+    extent,
+    metrics,
+    blockTop,
   );
   for (const arrow of fitArrow(fit)) {
     const path = connector(scale(arrow.fromMm), scale(arrow.toMm));
