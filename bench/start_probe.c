@@ -60,6 +60,18 @@ static double now_ms(void) {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+/* The next event of the display, waiting for it in poll() (200 ms at a time) until the clock
+ * passes `deadline_ms`; 0 when it did first. */
+static int next_event(Display* display, double deadline_ms, XEvent* event) {
+    while (!XPending(display)) {
+        if (now_ms() >= deadline_ms) return 0;
+        struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, 200);
+    }
+    XNextEvent(display, event);
+    return 1;
+}
+
 static Atom net_wm_name, utf8_string;
 
 static int prefix_only;   /* --watch compares the start of the name only */
@@ -332,14 +344,9 @@ int main(int argc, char** argv) {
     int alive = 1;
     Window painted_window = 0;
     if (appear) {
-        while (painted < 0 && now_ms() < start + timeout_s * 1e3) {
-            XEvent event;
-            if (!XPending(display)) {
-                struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-                poll(&fd, 1, 200);
-                continue;
-            }
-            XNextEvent(display, &event);
+        XEvent event;
+        while (painted < 0 && now_ms() < start + timeout_s * 1e3 &&
+               next_event(display, start + timeout_s * 1e3, &event)) {
             Window window = 0;
             if (event.type == CreateNotify) {
                 XSelectInput(display, event.xcreatewindow.window, PropertyChangeMask);
@@ -365,14 +372,9 @@ int main(int argc, char** argv) {
         return painted >= 0 ? 0 : 1;
     }
     if (watched) {
-        while (painted < 0 && now_ms() < start + timeout_s * 1e3) {
-            XEvent event;
-            if (!XPending(display)) {
-                struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-                poll(&fd, 1, 200);
-                continue;
-            }
-            XNextEvent(display, &event);
+        XEvent event;
+        while (painted < 0 && now_ms() < start + timeout_s * 1e3 &&
+               next_event(display, start + timeout_s * 1e3, &event)) {
             if (event.type == PropertyNotify &&
                 (event.xproperty.atom == XA_WM_NAME || event.xproperty.atom == net_wm_name) &&
                 name_is(display, watched, title, event.xproperty.atom))
