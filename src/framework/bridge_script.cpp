@@ -75,31 +75,50 @@ constexpr std::string_view kBridgeBody = R"js(
     });
   }
 
-  // Each keydown (0) and each press or release of a mouse button (1) that the page takes is
-  // reported to the host, which holds a click until the page has taken the keys typed before
-  // it, and keys until it has taken a click made before them. These listeners come first.
+  // Each keydown and each change of a mouse button that the page takes is reported to the host
+  // as [kind (0 key, 1 button), button, down (1) or up (0), the event's time stamp]; the host
+  // holds a click until the page has taken the keys typed before it, and keys until it has taken
+  // a click made before them. These listeners come first.
   const handlers = window.webkit && window.webkit.messageHandlers;
   const taken = handlers && handlers[inputTakenHandler];
   if (taken) {
-    const report = (what) => (event) => {
-      if (event.isTrusted) taken.postMessage(what);
-    };
-    const button = report(1);
-    const mouseButton = (event) => {
-      if (event.pointerType === "mouse") button(event);
-    };
-    window.addEventListener("keydown", report(0), true);
-    // The first button down and the last up are pointerdown and pointerup; any other button's
-    // change in between is a pointermove that names the button.
-    window.addEventListener("pointerdown", mouseButton, true);
-    window.addEventListener("pointerup", mouseButton, true);
     window.addEventListener(
-      "pointermove",
+      "keydown",
       (event) => {
-        if (event.button !== -1) mouseButton(event);
+        if (event.isTrusted) taken.postMessage([0, 0, 1, event.timeStamp]);
       },
       true,
     );
+    // A button's change comes as a pointer event and as a mouse event: the first button down
+    // and the last up as pointerdown and pointerup, any other button's change as a pointermove
+    // naming it, and mousedown or mouseup unless the page prevented those. Both are reported
+    // (one of them may not come); the host takes the second as the same change. The buttons
+    // held after each pointer event tell a pointermove that changes a button from one that
+    // only names one.
+    const bits = [1, 4, 2, 8, 16];
+    let buttonsHeld = 0;
+    const button = (change) => (event) => {
+      if (!event.isTrusted) return;
+      let down = change;
+      if (event.pointerType !== undefined) {
+        if (event.pointerType !== "mouse") return;
+        const held = buttonsHeld;
+        buttonsHeld = event.buttons;
+        if (change === null) {
+          const bit = bits[event.button] || 0;
+          if (((held ^ event.buttons) & bit) === 0) return;
+          down = (event.buttons & bit) !== 0;
+        }
+      }
+      if (event.button >= 0 && event.button <= 4) {
+        taken.postMessage([1, event.button, down ? 1 : 0, event.timeStamp]);
+      }
+    };
+    window.addEventListener("pointerdown", button(true), true);
+    window.addEventListener("pointerup", button(false), true);
+    window.addEventListener("pointermove", button(null), true);
+    window.addEventListener("mousedown", button(true), true);
+    window.addEventListener("mouseup", button(false), true);
   }
 
   const fixed = (value) => ({ value, writable: false, enumerable: false, configurable: false });

@@ -15,15 +15,27 @@ namespace {
 
 using Order = InputOrder<GdkEvent*>;
 
-std::optional<InputKind> input_kind(GdkEventType type) {
-    switch (type) {
+// A plain press that GDK follows with the double or triple press of the same click: WebKit
+// looks at the next event in GDK's queue and takes only the latter.
+bool superseded() {
+    GdkEvent* next = gdk_event_peek();
+    if (next == nullptr)
+        return false;
+    const bool multiple = next->type == GDK_2BUTTON_PRESS || next->type == GDK_3BUTTON_PRESS;
+    gdk_event_free(next);
+    return multiple;
+}
+
+std::optional<InputKind> input_kind(const GdkEvent* event) {
+    switch (event->type) {
         case GDK_KEY_PRESS:
             return InputKind::key_press;
         case GDK_BUTTON_PRESS:
+            return superseded() ? InputKind::superseded_press : InputKind::button;
+        case GDK_2BUTTON_PRESS:  // WebKit counts the clicks on these
+        case GDK_3BUTTON_PRESS:
         case GDK_BUTTON_RELEASE:
             return InputKind::button;
-        case GDK_2BUTTON_PRESS:  // WebKit counts clicks itself and passes these over
-        case GDK_3BUTTON_PRESS:
         case GDK_KEY_RELEASE:
         case GDK_MOTION_NOTIFY:
         case GDK_SCROLL:
@@ -41,6 +53,25 @@ std::optional<InputKind> input_kind(GdkEventType type) {
     }
 }
 
+// What the page will report of an event that reached the web view: a key, or the button's
+// change as the page numbers buttons. Buttons beyond the three WebKit names go unnoted.
+std::optional<InputMark> mark_of(const GdkEvent* event, InputKind kind) {
+    if (kind == InputKind::key_press)
+        return InputMark{InputKind::key_press, 0, true};
+    if (kind != InputKind::button)
+        return std::nullopt;
+    const guint button = event->button.button;
+    if (button < 1 || button > 3)
+        return std::nullopt;
+    // A secondary press asks for a context menu, and the page then hears nothing of the release
+    // (the menu takes it, or WebKit passes it over when there is no menu to show).
+    if (button == 3 && event->type == GDK_BUTTON_RELEASE)
+        return std::nullopt;
+    // GDK numbers primary, middle, secondary 1, 2, 3; the page 0, 1, 2.
+    return InputMark{InputKind::button, static_cast<int>(button) - 1,
+                     event->type != GDK_BUTTON_RELEASE};
+}
+
 }  // namespace
 
 struct InputGate::State {
@@ -51,13 +82,37 @@ struct InputGate::State {
     guint timer = 0;
     gulong taken_handler = 0;
     gulong load_handler = 0;
+    gulong view_handlers[3] = {};
+    // The event being handed on, and whether it reached the web view meanwhile.
+    const GdkEvent* handing_on = nullptr;
+    bool reached_view = false;
 
-    // Hands released events on in order; each was a copy made when it was held.
-    static void hand_on(std::vector<GdkEvent*> events) {
-        for (GdkEvent* event : events) {
-            gtk_main_do_event(event);
+    // Hands an event on to GTK; the mark the page will report it with, when it reached the web
+    // view (GTK sends input elsewhere while a menu, a dialog or a popover holds the window).
+    std::optional<InputMark> deliver(GdkEvent* event, InputKind kind) {
+        const GdkEvent* outer = handing_on;
+        handing_on = event;
+        reached_view = false;
+        gtk_main_do_event(event);
+        const bool reached = reached_view;
+        handing_on = outer;
+        return reached ? mark_of(event, kind) : std::nullopt;
+    }
+
+    static gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer self_ptr) {
+        auto* self = static_cast<State*>(self_ptr);
+        if (self->handing_on != nullptr && event->type == self->handing_on->type)
+            self->reached_view = true;
+        return FALSE;
+    }
+
+    // Hands a held event on (each was a copy made when it was held) and frees it.
+    auto release() {
+        return [this](GdkEvent* event, InputKind kind) {
+            const std::optional<InputMark> mark = deliver(event, kind);
             gdk_event_free(event);
-        }
+            return mark;
+        };
     }
 
     // The cap's timer runs only while something is held behind events not yet taken.
@@ -78,20 +133,28 @@ struct InputGate::State {
     static gboolean on_timer(gpointer self_ptr) {
         auto* self = static_cast<State*>(self_ptr);
         self->timer = 0;
-        hand_on(self->order.expire(Order::Clock::now()));
+        self->order.expire(Order::Clock::now(), self->release());
         self->arm();
         return G_SOURCE_REMOVE;
     }
 
-    // The page took a keydown (0) or a pointer button's press or release (1).
+    // The page took a keydown or a button change: [kind (0 key, 1 button), button, down (0 or
+    // 1), the event's time stamp].
     static void on_taken(WebKitUserContentManager*, WebKitJavascriptResult* result,
                          gpointer self_ptr) {
         auto* self = static_cast<State*>(self_ptr);
         JSCValue* value = webkit_javascript_result_get_js_value(result);
-        const auto kind = jsc_value_is_number(value) && jsc_value_to_int32(value) == 1
-                              ? InputKind::button
-                              : InputKind::key_press;
-        hand_on(self->order.acknowledge(kind, Order::Clock::now()));
+        if (!jsc_value_is_array(value))
+            return;
+        const auto item = [value](guint index) {
+            JSCValue* field = jsc_value_object_get_property_at_index(value, index);
+            const double number = jsc_value_is_number(field) ? jsc_value_to_double(field) : -1;
+            g_object_unref(field);
+            return number;
+        };
+        const InputMark mark{item(0) == 1 ? InputKind::button : InputKind::key_press,
+                             static_cast<int>(item(1)), item(2) == 1};
+        self->order.acknowledge(mark, item(3), Order::Clock::now(), self->release());
         self->arm();
     }
 
@@ -100,7 +163,7 @@ struct InputGate::State {
         if (event != WEBKIT_LOAD_STARTED)
             return;
         auto* self = static_cast<State*>(self_ptr);
-        hand_on(self->order.flush());
+        self->order.flush(self->release());
         self->arm();
     }
 };
@@ -115,6 +178,12 @@ InputGate::InputGate(GtkWindow* window, WebKitWebView* view) : state_(std::make_
                                              G_CALLBACK(&State::on_taken), state_.get());
     state_->load_handler =
         g_signal_connect(view, "load-changed", G_CALLBACK(&State::on_load_changed), state_.get());
+    // Connected before the web view's own handlers, which run last and stop the event.
+    int i = 0;
+    for (const char* name : {"key-press-event", "button-press-event", "button-release-event"}) {
+        state_->view_handlers[i++] =
+            g_signal_connect(view, name, G_CALLBACK(&State::on_view_input), state_.get());
+    }
 }
 
 InputGate::~InputGate() {
@@ -122,24 +191,37 @@ InputGate::~InputGate() {
         g_source_remove(state_->timer);
     g_signal_handler_disconnect(state_->content, state_->taken_handler);
     g_signal_handler_disconnect(state_->view, state_->load_handler);
-    for (GdkEvent* event : state_->order.flush()) gdk_event_free(event);  // the window is gone
+    for (gulong handler : state_->view_handlers) g_signal_handler_disconnect(state_->view, handler);
+    // The window is gone: what is held is freed, not handed on.
+    state_->order.flush([](GdkEvent* event, InputKind) {
+        gdk_event_free(event);
+        return std::optional<InputMark>();
+    });
     g_object_unref(state_->content);
     g_object_unref(state_->view);
 }
 
 bool InputGate::take(GdkEvent* event) {
-    const auto kind = input_kind(event->type);
-    if (!kind || event->any.window == nullptr)
+    if (event->any.window == nullptr)
         return false;
     GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(state_->window));
     if (own == nullptr || gdk_window_get_toplevel(event->any.window) != own)
         return false;
-    if (state_->order.admits(*kind, Order::Clock::now())) {
-        gtk_main_do_event(event);
-        return true;
+    const auto kind = input_kind(event);
+    if (!kind)
+        return false;
+    switch (state_->order.admit(*kind)) {
+        case Admission::pass:
+            if (const std::optional<InputMark> mark = state_->deliver(event, *kind))
+                state_->order.handed_on(*mark, Order::Clock::now());
+            break;
+        case Admission::hold:
+            state_->order.hold(gdk_event_copy(event), *kind);  // GDK frees the event it lent us
+            state_->arm();
+            break;
+        case Admission::drop:
+            break;  // WebKit would pass it over for the double or triple press behind it
     }
-    state_->order.hold(gdk_event_copy(event), *kind);  // GDK frees the event it lent us
-    state_->arm();
     return true;
 }
 

@@ -11,9 +11,9 @@ typedef union _GdkEvent GdkEvent;
 
 namespace kestrane {
 
-// The page's message handler through which it reports each keydown (0) and each pointer button
-// press or release (1) it has taken; the web view registers it before its page loads, the
-// bridge script posts to it.
+// The page's message handler through which it reports each keydown and each mouse button change
+// it has taken, as [kind (0 key, 1 button), button, down (1) or up (0), time stamp]; the web
+// view registers it before its page loads, the bridge script posts to it.
 inline constexpr const char* kInputTakenHandler = "kestraneInputTaken";
 
 class InputGate {

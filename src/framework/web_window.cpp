@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "framework/input_gate.hpp"
 #include "framework/ipc_transport.hpp"
@@ -65,6 +66,42 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     std::fprintf(stderr, "kestrane: the web process ended (%s); reloading the page\n",
                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
     webkit_web_view_reload(view);
+}
+
+// WebKit's own menu, less what a desktop window must not offer: the page has no history to go
+// back or forward in, and stopping or reloading it would restart the interface. The editing
+// items of fields (and those of links and images) stay; a menu left empty is not shown.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+    std::vector<WebKitContextMenuItem*> dropped;
+    bool after_item = false;  // separators only between items, never two in a row
+    for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+            case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+            case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+                dropped.push_back(item);
+                break;
+            default:
+                if (webkit_context_menu_item_is_separator(item)) {
+                    if (!after_item)
+                        dropped.push_back(item);
+                    after_item = false;
+                } else {
+                    after_item = true;
+                }
+        }
+    }
+    for (WebKitContextMenuItem* item : dropped) webkit_context_menu_remove(menu, item);
+    const guint count = webkit_context_menu_get_n_items(menu);
+    if (count > 0) {
+        WebKitContextMenuItem* last = webkit_context_menu_get_item_at_position(menu, count - 1);
+        if (webkit_context_menu_item_is_separator(last))
+            webkit_context_menu_remove(menu, last);
+    }
+    return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
 }
 
 void apply_window_settings(GtkWindow* window, const WindowConfig& config) {
@@ -146,6 +183,7 @@ WebKitWebView* new_web_view(const WindowConfig& config, WebKitWebContext* contex
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(&on_create), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&on_context_menu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&on_web_process_terminated),
                      nullptr);
     return view;

@@ -67,14 +67,14 @@ open_checks() {
   xdotool key --window "$dialog" ctrl+l
   xdotool type --window "$dialog" --delay 5 "$file"
   sleep 0.3
-  shown=$("$e2e_build/pixel_probe" --window "$main" --area "$(open_value "$boxes" row)" --timeout 60000 key:Return | tail -1)
+  shown=$("$pixel_probe" --window "$main" --area "$(open_value "$boxes" row)" --timeout 60000 key:Return | tail -1)
   if [ "$(open_value "$shown" timeouts)" != 0 ]; then
     fail "$name: the rows show after the dialog's Return" "$shown"
     close_app "$main"
     return
   fi
   pass "$name: the rows show $(open_value "$shown" max) ms after the dialog's Return"
-  hover=$("$e2e_build/pixel_probe" --window "$main" --area "$(open_value "$boxes" hover)" \
+  hover=$("$pixel_probe" --window "$main" --area "$(open_value "$boxes" hover)" \
     --timeout "$open_watch_ms" --for "$open_watch_ms" --every 250 \
     "move:$(open_centre "$(open_value "$boxes" hover)")" "move:$(open_centre "$(open_value "$boxes" off)")")
   local summary slow
@@ -96,10 +96,6 @@ open_checks() {
   close_and_check "$main" "$name"
 }
 
-if [ -n "${OPEN_ROWS-3000}" ]; then
-  if cc -O2 -o "$e2e_build/pixel_probe" "$root/bench/pixel_probe.c" -lX11 -lXtst -lXdamage; then
-    for open_rows in ${OPEN_ROWS-3000}; do open_checks "$open_rows"; done
-  else
-    fail "open: the pixel probe built"
-  fi
+if [ -n "${OPEN_ROWS-3000}" ] && [ -n "$pixel_probe" ]; then
+  for open_rows in ${OPEN_ROWS-3000}; do open_checks "$open_rows"; done
 fi

@@ -73,6 +73,13 @@ cc -O2 -o "$e2e_build/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || {
   fail "wm_close helper built"
   finish
 }
+# Times input from outside until the window's pixels change (the typing and open checks).
+pixel_probe=""
+if cc -O2 -o "$e2e_build/pixel_probe" "$root/bench/pixel_probe.c" -lX11 -lXtst -lXdamage; then
+  pixel_probe="$e2e_build/pixel_probe"
+else
+  fail "the pixel probe built"
+fi
 
 # --- the environment: a private display and home ------------------------------------------
 work=$(mktemp -d /tmp/kestrane-e2e.XXXXXX)

@@ -180,13 +180,85 @@ figures_rounds() { # window, name
   figures_round "$1" "$2, over Ctrl+A" yes $figures_select
 }
 
+# --- input the page never hears of ----------------------------------------------------------
+# The release of a right-click goes to the context menu and never reaches the page, nor do keys
+# and clicks a menu, a dialog or the emoji picker takes: nothing may wait for them. After a
+# right-click held 0.15 s and Escape, a key typed 0.3 s after a click into the first row's part
+# field must show within 200 ms (the median of three tries, timed from outside by the pixel
+# probe); waiting for the unreported release took 600 ms and more. And a word double-clicked
+# just after figures typed into the upper limit (at 15 keys a second after a right-click, at 100
+# a second without) must be replaced alone by the next key: a double click held behind the keys
+# reached WebKit as a triple click, which selected the whole field.
+gate_word_line() { typing_report "$1" ctrl+alt+v "e2e-word "; }
+
+gate_key_round() { # window
+  local window=$1 line x y w h i result ms=() median
+  line=$(gate_word_line "$window") || line=""
+  IFS=, read -r x y w h <<<"$(typing_value "$line" part)"
+  if [ -z "$h" ] || [ -z "$pixel_probe" ]; then
+    fail "input gate: the part field is found" "$line"
+    return
+  fi
+  for i in 1 2 3; do
+    xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2))
+    xdotool mousedown 3 sleep 0.15 mouseup 3 sleep 0.3 key Escape sleep 1
+    result=$("$pixel_probe" --window "$window" --area "$x,$y,$w,$h" --timeout 3000 \
+      "free:click:$((x + w / 2)),$((y + h / 2))" sleep:300 key:5 | tail -1)
+    ms+=("$(typing_value "$result" max)")
+    sleep 0.3
+  done
+  median=$(printf '%s\n' "${ms[@]}" | sort -g | sed -n 2p)
+  check "input gate: after a right-click and Escape a key 0.3 s after a click shows within 200 ms (${ms[*]} ms)" \
+    awk -v ms="$median" 'BEGIN { exit !(ms != "n/a" && ms + 0 <= 200) }'
+}
+
+gate_word_round() { # window, name, right-click first (yes/no), figure, xdotool key delay, pause
+  local window=$1 name=$2 right=$3 figure=$4 delay=$5 pause=$6 line word usl after figures deadline
+  line=$(gate_word_line "$window") || line=""
+  word=$(typing_value "$line" word)
+  usl=$(typing_value "$line" usl)
+  if [[ $word != [0-9]*,[0-9]* ]] || [[ $usl != [0-9]*,[0-9]* ]]; then
+    fail "input gate: $name: the word and the upper limit are found" "$line"
+    return
+  fi
+  if [ "$right" = yes ]; then
+    xdotool mousemove --window "$window" "${usl%,*}" "${usl#*,}"
+    xdotool mousedown 3 sleep 0.15 mouseup 3 sleep 0.3 key Escape sleep 1
+  fi
+  xdotool mousemove --window "$window" "${usl%,*}" "${usl#*,}" click 1 sleep 0.3 key ctrl+a
+  xdotool type --delay "$delay" "$figure"
+  sleep "$pause"
+  xdotool mousemove --window "$window" "${word%,*}" "${word#*,}"
+  xdotool click --repeat 2 --delay 60 1
+  xdotool type --delay 66 Q
+  deadline=$((SECONDS + 30))
+  while :; do
+    after=$(typing_report "$window") || after=""
+    [[ $(typing_value "$after" desc1) == *Q* ]] || [ $SECONDS -ge $deadline ] || { sleep 0.3; continue; }
+    break
+  done
+  figures=$(figures_report "$window" ctrl+alt+i) || figures=""
+  check "input gate: $name: the double-clicked word alone is replaced ($(typing_value "$after" desc1))" \
+    test "$(typing_value "$after" desc1)" = "Part_A_to_Q_B_edge"
+  check "input gate: $name: the figure is in the upper limit ($(figure_of "$figures" usl))" \
+    test "$(figure_of "$figures" usl)" = "$figure"
+}
+
+gate_rounds() { # window
+  gate_key_round "$1"
+  gate_word_round "$1" "1.25 at 15 keys a second after a right-click" yes 1.25 66 0.2
+  gate_word_round "$1" "123456 at 100 keys a second" no 123456 10 0.01
+}
+
 typing_checks() {
   if [ -z "$real" ]; then
     fail "typing: the real page's test build is needed"
     return
   fi
   local main rows
-  rm -rf "$HOME" && mkdir -p "$HOME"
+  rm -rf "$HOME" && mkdir -p "$HOME/.config/gtk-3.0"
+  # A blinking caret would change a field's pixels while the pixel probe waits for a key's.
+  printf '[Settings]\ngtk-cursor-blink=false\n' >"$HOME/.config/gtk-3.0/settings.ini"
   start_app "$real"
   if ! main=$(wait_window "^$english\$" 30); then
     no_window "typing"
@@ -203,6 +275,7 @@ typing_checks() {
   if wait_title "$main" "^e2e-typing rows=3 " 1; then
     typing_round "$main" "seed chain"
     figures_rounds "$main" "seed chain"
+    gate_rounds "$main"
   else
     fail "typing: seed chain: the driver answers" "$(title_of "$main")"
   fi

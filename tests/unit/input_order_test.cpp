@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,117 +16,277 @@ using Events = std::vector<std::string>;
 
 const Order::Clock::time_point t0{};
 
-// Offers an event the way the host does: hands it on (into `out`) or holds it.
-void offer(Order& order, Events& out, const std::string& name, InputKind kind,
-           Order::Clock::time_point at = t0) {
-    if (order.admits(kind, at))
-        out.push_back(name);
-    else
-        order.hold(name, kind);
-}
-
 constexpr auto key = InputKind::key_press;
 constexpr auto button = InputKind::button;
+constexpr auto superseded = InputKind::superseded_press;
 constexpr auto other = InputKind::other;
 
-TEST(InputOrder, HoldsNothingWhileNothingOfTheOtherKindIsPending) {
-    Order order;
+const InputMark key_mark{key, 0, true};
+InputMark down(int which = 0) {
+    return {button, which, true};
+}
+InputMark up(int which = 0) {
+    return {button, which, false};
+}
+
+// The window and the web view of a test: what is handed on lands in `out`; an event offered with a
+// mark reaches the page with it unless its name is in `lost` (a native menu, a dialog or a
+// popover took it). A superseded press has no mark: WebKit passes it over.
+struct Window {
+    Order order{1000ms};
     Events out;
+    std::vector<std::string> lost;
+    std::vector<std::pair<std::string, InputMark>> marks;  // the mark each event would carry
+
+    std::optional<InputMark> deliver(const std::string& name) {
+        out.push_back(name);
+        if (std::find(lost.begin(), lost.end(), name) != lost.end())
+            return std::nullopt;
+        for (const auto& [event, mark] : marks)
+            if (event == name)
+                return mark;
+        return std::nullopt;
+    }
+    auto deliverer() {
+        return [this](std::string name, InputKind) { return deliver(name); };
+    }
+
+    // An event comes, as the host offers it.
+    void offer(const std::string& name, InputKind kind, std::optional<InputMark> mark,
+               Order::Clock::time_point at = t0) {
+        if (mark)
+            marks.emplace_back(name, *mark);
+        switch (order.admit(kind)) {
+            case Admission::pass:
+                if (auto reached = deliver(name))
+                    order.handed_on(*reached, at);
+                break;
+            case Admission::hold:
+                order.hold(name, kind);
+                break;
+            case Admission::drop:
+                break;
+        }
+    }
+    void key_press(const std::string& name, Order::Clock::time_point at = t0) {
+        offer(name, key, key_mark, at);
+    }
+    void press(const std::string& name, int which = 0, Order::Clock::time_point at = t0) {
+        offer(name, button, down(which), at);
+    }
+    void release(const std::string& name, int which = 0, Order::Clock::time_point at = t0) {
+        offer(name, button, up(which), at);
+    }
+    void report(InputMark mark, double stamp, Order::Clock::time_point at = t0) {
+        order.acknowledge(mark, stamp, at, deliverer());
+    }
+    // Nothing is held or pending: a key and a click now would both go at once.
+    bool idle() const {
+        return !order.holding() && order.admit(key) == Admission::pass &&
+               order.admit(button) == Admission::pass;
+    }
+};
+
+TEST(InputOrder, HoldsNothingWhileNothingOfTheOtherKindIsPending) {
+    Window w;
     // Keys after keys and buttons after buttons keep their order on WebKit's own queues.
-    offer(order, out, "key 1", key);
-    offer(order, out, "key 2", key);
-    offer(order, out, "wheel", other);  // motion and wheel never wait
-    EXPECT_EQ(order.acknowledge(key, t0), Events{});
-    EXPECT_EQ(order.acknowledge(key, t0), Events{});
-    offer(order, out, "press", button);
-    offer(order, out, "motion", other);
-    offer(order, out, "release", button);
-    EXPECT_EQ(out, (Events{"key 1", "key 2", "wheel", "press", "motion", "release"}));
-    EXPECT_FALSE(order.holding());
-    EXPECT_FALSE(order.deadline());
+    w.key_press("key 1");
+    w.key_press("key 2");
+    w.offer("wheel", other, std::nullopt);  // motion and wheel never wait
+    w.report(key_mark, 1);
+    w.report(key_mark, 2);
+    w.press("press");
+    w.offer("motion", other, std::nullopt);
+    w.release("release");
+    EXPECT_EQ(w.out, (Events{"key 1", "key 2", "wheel", "press", "motion", "release"}));
+    EXPECT_FALSE(w.order.holding());
+    EXPECT_FALSE(w.order.deadline());
 }
 
 TEST(InputOrder, AClickWaitsForTheKeysTypedBeforeItAndEverythingAfterItWaitsBehindIt) {
-    Order order;
-    Events out;
-    offer(order, out, "key 1", key);
-    offer(order, out, "key 2", key);
-    offer(order, out, "press", button);
-    offer(order, out, "motion", other);
-    offer(order, out, "release", button);
-    offer(order, out, "key 3", key);
-    EXPECT_EQ(out, (Events{"key 1", "key 2"}));
+    Window w;
+    w.key_press("key 1");
+    w.key_press("key 2");
+    w.press("press");
+    w.offer("motion", other, std::nullopt);
+    w.release("release");
+    w.key_press("key 3");
+    EXPECT_EQ(w.out, (Events{"key 1", "key 2"}));
 
-    EXPECT_TRUE(order.acknowledge(key, t0).empty());  // key 2 is still on its way
+    w.report(key_mark, 1);  // key 2 is still on its way
+    EXPECT_EQ(w.out.size(), 2u);
     // Both keys taken: the click goes; key 3 waits until the page has taken it.
-    EXPECT_EQ(order.acknowledge(key, t0), (Events{"press", "motion", "release"}));
-    EXPECT_EQ(order.pending(button), 2u);
-    EXPECT_TRUE(order.acknowledge(button, t0).empty());
-    EXPECT_EQ(order.acknowledge(button, t0), (Events{"key 3"}));
-    EXPECT_FALSE(order.holding());
-    EXPECT_EQ(order.pending(key), 1u);
+    w.report(key_mark, 2);
+    EXPECT_EQ(w.out, (Events{"key 1", "key 2", "press", "motion", "release"}));
+    EXPECT_EQ(w.order.pending(button), 2u);
+    w.report(down(), 3);
+    EXPECT_EQ(w.out.size(), 5u);
+    w.report(up(), 4);
+    EXPECT_EQ(w.out.back(), "key 3");
+    EXPECT_FALSE(w.order.holding());
+    EXPECT_EQ(w.order.pending(key), 1u);
 }
 
 TEST(InputOrder, KeysTypedAfterAClickWaitUntilThePageHasTakenIt) {
-    Order order;
-    Events out;
-    offer(order, out, "press", button);
-    offer(order, out, "release", button);
-    offer(order, out, "key", key);
-    offer(order, out, "release of the key", other);
-    EXPECT_EQ(out, (Events{"press", "release"}));
-    EXPECT_TRUE(order.acknowledge(button, t0).empty());
-    EXPECT_EQ(order.acknowledge(button, t0), (Events{"key", "release of the key"}));
+    Window w;
+    w.press("press");
+    w.release("release");
+    w.key_press("key");
+    w.offer("release of the key", other, std::nullopt);
+    EXPECT_EQ(w.out, (Events{"press", "release"}));
+    w.report(down(), 1);
+    EXPECT_EQ(w.out.size(), 2u);
+    w.report(up(), 2);
+    EXPECT_EQ(w.out, (Events{"press", "release", "key", "release of the key"}));
 }
 
-TEST(InputOrder, AnEventThePageNeverReportsHoldsTheOtherKindForTheCapAtMost) {
-    Order order(1000ms);
-    Events out;
-    offer(order, out, "key", key, t0);
-    offer(order, out, "press", button, t0 + 200ms);
-    ASSERT_TRUE(order.deadline());
-    EXPECT_EQ(*order.deadline(), t0 + 1000ms);
-    EXPECT_TRUE(order.expire(t0 + 999ms).empty());
-    EXPECT_EQ(order.expire(t0 + 1000ms), (Events{"press"}));
-    EXPECT_EQ(order.pending(key), 0u);
-    EXPECT_EQ(order.pending(button), 1u);  // counted from its release at 1000 ms
+// A report that never comes: the next report of that kind takes the event with it, as each kind
+// reaches the page in order; without one, the cap.
+TEST(InputOrder, AnEventNeverReportedIsTakenWithTheNextReportOrAtTheCap) {
+    Window w;
+    w.press("press 1");
+    w.release("release 1");  // the page never says it took this one
+    w.press("press 2");
+    w.key_press("key");
+    w.report(down(), 1);
+    w.report(down(), 2);  // press 2: release 1 cannot come after it any more
+    EXPECT_EQ(w.order.pending(button), 0u);
+    EXPECT_EQ(w.out.back(), "key");
+    w.report(key_mark, 3);
+    EXPECT_TRUE(w.idle());
+
+    Window capped;
+    capped.key_press("key", t0);
+    capped.press("press", 0, t0 + 200ms);
+    ASSERT_TRUE(capped.order.deadline());
+    EXPECT_EQ(*capped.order.deadline(), t0 + 1000ms);
+    capped.order.expire(t0 + 999ms, capped.deliverer());
+    EXPECT_EQ(capped.out, Events{"key"});
+    capped.order.expire(t0 + 1000ms, capped.deliverer());
+    EXPECT_EQ(capped.out, (Events{"key", "press"}));
+    EXPECT_EQ(capped.order.pending(button), 1u);  // counted from its release at 1000 ms
+    EXPECT_FALSE(capped.order.deadline());
 }
 
-TEST(InputOrder, EventsReleasedFromTheQueueAreCountedFromTheirRelease) {
-    Order order(1000ms);
-    Events out;
-    offer(order, out, "key 1", key, t0);
-    offer(order, out, "press", button, t0);
-    offer(order, out, "key 2", key, t0);
-    EXPECT_EQ(order.acknowledge(key, t0 + 500ms), (Events{"press"}));
-    EXPECT_EQ(*order.deadline(), t0 + 1500ms);  // the press went out at 500 ms, not at 0
-    EXPECT_TRUE(order.expire(t0 + 1499ms).empty());
-    EXPECT_EQ(order.expire(t0 + 1500ms), (Events{"key 2"}));
+// A button's change is reported as a pointer event and as a mouse event with one time stamp: the
+// second report is the same change and takes nothing more, while keys typed together (a shift
+// and its letter) may share a stamp and are each reported once.
+TEST(InputOrder, TheSecondReportOfOneButtonChangeTakesNothingMore) {
+    Window w;
+    w.press("press 1");
+    w.release("release 1");
+    w.press("press 2");  // a fast second click, already on its way
+    w.report(down(), 10);
+    w.report(down(), 10);  // the same press again: press 2 is still pending
+    EXPECT_EQ(w.order.pending(button), 2u);
+    w.report(up(), 11);
+    w.report(up(), 11);
+    w.report(down(), 12);
+    EXPECT_EQ(w.order.pending(button), 0u);
+
+    w.key_press("shift");
+    w.key_press("Q");
+    w.report(key_mark, 20);
+    w.report(key_mark, 20);
+    EXPECT_TRUE(w.idle());
 }
 
-TEST(InputOrder, ReportsOfEventsItDidNotHandOnPayForNothing) {
-    Order order;
-    Events out;
-    EXPECT_TRUE(order.acknowledge(key, t0).empty());
-    EXPECT_TRUE(order.acknowledge(button, t0).empty());
-    offer(order, out, "key", key);
-    offer(order, out, "press", button);
-    EXPECT_TRUE(order.holding());  // the earlier reports were not saved up for this key
-    EXPECT_TRUE(order.acknowledge(button, t0).empty());  // nor is a report of the other kind
-    EXPECT_TRUE(order.holding());
+TEST(InputOrder, StrayReportsPayForNothing) {
+    Window w;
+    w.report(key_mark, 1);
+    w.report(down(2), 2);
+    w.key_press("key");
+    w.press("press");
+    EXPECT_TRUE(w.order.holding());  // the earlier reports were not saved up for this key
+    w.report(up(0), 3);              // a release that matches nothing pending
+    EXPECT_TRUE(w.order.holding());
+    w.report(key_mark, 4);
+    EXPECT_EQ(w.out, (Events{"key", "press"}));
 }
 
-TEST(InputOrder, FlushHandsBackEverythingInOrderAndForgetsWhatIsPending) {
-    Order order;
-    Events out;
-    offer(order, out, "key", key);
-    offer(order, out, "press", button);
-    offer(order, out, "key 2", key);
-    offer(order, out, "release", button);
-    EXPECT_EQ(order.flush(), (Events{"press", "key 2", "release"}));
-    EXPECT_EQ(order.pending(key), 0u);
-    offer(order, out, "click", button);
-    EXPECT_EQ(out.back(), "click");
+// A right-click: the press reaches the page; its release is taken by the context menu (or passed
+// over by WebKit) and never reaches the page, so it is not waited for.
+TEST(InputOrder, APressWhoseReleaseANativeMenuTakesLeavesNothingPending) {
+    Window w;
+    w.lost = {"right release", "key in the menu"};
+    w.press("right press", 2);
+    w.report(down(2), 1);
+    w.release("right release", 2);
+    w.key_press("key in the menu");  // Escape to the menu
+    EXPECT_TRUE(w.idle());
+    w.press("click", 0);
+    w.release("release", 0);
+    w.key_press("key");  // waits for the click alone
+    w.report(down(0), 2);
+    w.report(up(0), 3);
+    EXPECT_EQ(w.out.back(), "key");
+    w.report(key_mark, 4);
+    EXPECT_TRUE(w.idle());
+}
+
+// GDK sends a double click as press, release, press, double press, release; WebKit passes the
+// second plain press over and counts clicks on the double press. Held and handed on later, the
+// plain press must not reach WebKit, which would count it as a third click.
+TEST(InputOrder, AHeldDoubleClickKeepsItsClickCount) {
+    Window w;
+    w.key_press("key");  // not yet taken: the double click waits behind it
+    w.press("press 1");
+    w.release("release 1");
+    w.offer("press 2", superseded, std::nullopt);
+    w.press("double press");
+    w.release("release 2");
+    w.report(key_mark, 1);
+    EXPECT_EQ(w.out, (Events{"key", "press 1", "release 1", "double press", "release 2"}));
+
+    // Clicks as WebKit counts them: within the double-click time every press it is handed, plain
+    // or double, adds one.
+    const int clicks =
+        static_cast<int>(std::count_if(w.out.begin(), w.out.end(), [](const auto& e) {
+            return e == "press 1" || e == "press 2" || e == "double press";
+        }));
+    EXPECT_EQ(clicks, 2);
+
+    w.report(down(), 2);
+    w.report(up(), 3);
+    w.report(down(), 4);
+    w.report(up(), 5);
+    EXPECT_TRUE(w.idle());
+
+    // Not held, the plain press goes on (WebKit sees the double press behind it) unnoted.
+    Window free;
+    free.press("press 1");
+    free.release("release 1");
+    free.offer("press 2", superseded, std::nullopt);
+    free.press("double press");
+    free.release("release 2");
+    EXPECT_EQ(free.out.size(), 5u);
+    EXPECT_EQ(free.order.pending(button), 4u);
+}
+
+TEST(InputOrder, EventsReleasedFromTheQueueArePendingFromTheirRelease) {
+    Window w;
+    w.key_press("key 1", t0);
+    w.press("press", 0, t0);
+    w.key_press("key 2", t0);
+    w.report(key_mark, 1, t0 + 500ms);
+    EXPECT_EQ(w.out, (Events{"key 1", "press"}));
+    EXPECT_EQ(*w.order.deadline(), t0 + 1500ms);  // the press went out at 500 ms, not at 0
+    w.order.expire(t0 + 1499ms, w.deliverer());
+    EXPECT_EQ(w.out.size(), 2u);
+    w.order.expire(t0 + 1500ms, w.deliverer());
+    EXPECT_EQ(w.out.back(), "key 2");
+}
+
+TEST(InputOrder, FlushHandsOnEverythingInOrderAndForgetsWhatIsPending) {
+    Window w;
+    w.key_press("key");
+    w.press("press");
+    w.key_press("key 2");
+    w.release("release");
+    w.order.flush(w.deliverer());
+    EXPECT_EQ(w.out, (Events{"key", "press", "key 2", "release"}));
+    EXPECT_EQ(w.order.pending(key), 0u);
+    EXPECT_TRUE(w.idle());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ export async function chooseMenuEntry(menuKey: string, entryKey: string): Promis
 }
 
 /** An element's box in window pixels, "x,y,w,h", clipped to the boxes it scrolls in; "none". */
-function windowBox(element: Element | null | undefined): string {
+export function windowBox(element: Element | null | undefined): string {
   if (!element) return "none";
   let { left, top, right, bottom } = element.getBoundingClientRect();
   for (let box = element.parentElement; box; box = box.parentElement) {

@@ -10,6 +10,8 @@
  *   Ctrl+Alt+I  report where the number fields of the figures run are and what they hold (see
  *               `figuresLine`)
  *   Ctrl+Alt+U  empty those number fields, then report as Ctrl+Alt+I
+ *   Ctrl+Alt+V  give the first row the description "Part A to base B edge" and report where its
+ *               word "base" is, and the box of the first row's part field (see `wordLine`)
  *
  * A loaded chain answers with the same line once it is drawn.
  */
@@ -24,7 +26,7 @@ import {
 import { normalizeChain } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
 import { translate } from "../core/texts";
-import { listenForKeySteps } from "./keySteps";
+import { listenForKeySteps, windowBox } from "./keySteps";
 
 function loadChainOf(count: number): void {
   const seed = seedChainRows(appStore.getState().locale);
@@ -45,11 +47,16 @@ function centre(input: Element | null | undefined): string {
   return `${Math.round((box.left + box.width / 2) * scale)},${Math.round((box.top + box.height / 2) * scale)}`;
 }
 
-/** The centre of the `index`-th row's input labelled with `key`, in window pixels. */
-function centreOf(index: number, key: string): string {
+/** The `index`-th row's input labelled with `key`. */
+function inputOf(index: number, key: string): HTMLInputElement | null | undefined {
   const body = document.querySelectorAll("[data-slot=chain-row]")[index];
   const label = translate(appStore.getState().locale, key);
-  return centre(body?.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`));
+  return body?.querySelector<HTMLInputElement>(`input[aria-label="${label}"]`);
+}
+
+/** The centre of the `index`-th row's input labelled with `key`, in window pixels. */
+function centreOf(index: number, key: string): string {
+  return centre(inputOf(index, key));
 }
 
 /** The input that the label with the text of `key` is for. */
@@ -188,6 +195,45 @@ function emptyFigureFields(): void {
   }
 }
 
+/** The centre of `word` in the text of an input, in window pixels, as the input draws it. */
+function wordCentre(input: HTMLInputElement | null | undefined, word: string): string {
+  const at = input ? input.value.indexOf(word) : -1;
+  if (!input || at < 0) return "none";
+  const style = getComputedStyle(input);
+  const context = document.createElement("canvas").getContext("2d");
+  if (!context) return "none";
+  context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+  const width = (text: string) => context.measureText(text).width;
+  const box = input.getBoundingClientRect();
+  const scale = window.devicePixelRatio || 1;
+  const x =
+    box.left +
+    parseFloat(style.borderLeftWidth) +
+    parseFloat(style.paddingLeft) -
+    input.scrollLeft +
+    width(input.value.slice(0, at)) +
+    width(word) / 2;
+  return `${Math.round(x * scale)},${Math.round((box.top + box.height / 2) * scale)}`;
+}
+
+const wordText = "Part A to base B edge";
+
+/**
+ * "e2e-word word=x,y part=x,y,w,h usl=x,y report=…": the centre of the word "base" in the first
+ * row's description, the box of the first row's part field, the centre of the upper limit and the
+ * number of this report.
+ */
+function wordLine(): string {
+  reports += 1;
+  return [
+    "e2e-word",
+    `word=${wordCentre(inputOf(0, "chain.tableDescription"), "base")}`,
+    `part=${windowBox(inputOf(0, "chain.tablePart"))}`,
+    `usl=${centre(labelledInput("objective.upperLimit"))}`,
+    `report=${reports}`,
+  ].join(" ");
+}
+
 async function loaded(count: number): Promise<void> {
   loadChainOf(count);
   const deadline = Date.now() + 120_000;
@@ -209,6 +255,12 @@ listenForKeySteps(
     KeyX: () => loaded(3_000),
     KeyQ: () => setWindowTitle(typingLine()),
     KeyI: () => setWindowTitle(figuresLine()),
+    KeyV: async () => {
+      const first = appStore.getState().chainRows[0];
+      if (first) appActions.updateChainRow(first.id, { description: wordText });
+      await new Promise((done) => requestAnimationFrame(done));
+      await setWindowTitle(wordLine());
+    },
     KeyU: async () => {
       emptyFigureFields();
       // The report comes once the emptied fields are drawn.
