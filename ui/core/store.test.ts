@@ -8,7 +8,8 @@ import {
   onStoredEntryRefused,
   storageKey,
 } from "./persistence";
-import { saveProjectFile, saveProjectFileAs } from "./projectFlows";
+import { normalizeChain } from "./normalize";
+import { maxChainRows, saveProjectFile, saveProjectFileAs } from "./projectFlows";
 import { createAppStore, type AppStoreApi } from "./store";
 
 let storage: MemoryStorage;
@@ -229,6 +230,19 @@ describe("editing the active chain", () => {
     expect(rows.map((row) => row.no)).toEqual([1, 3, 3]);
     expect(rows[2]).toMatchObject({ itemType: "linear", direction: 1, cp: 1, nominalDim: null });
     expect("shaftHoleAlign" in rows[2]).toBe(false);
+  });
+
+  it("adds no row to a chain that holds the most rows", () => {
+    const store = newStore();
+    const chain = normalizeChain({
+      chainRows: Array.from({ length: maxChainRows - 1 }, () => ({})),
+    });
+    store.getState().loadProject(null, { ...createProject("Full", false), chains: [chain] });
+    store.getState().addChainRow();
+    expect(store.getState().chainRows).toHaveLength(maxChainRows);
+    const full = store.getState();
+    store.getState().addChainRow();
+    expect(store.getState()).toBe(full);
   });
 
   it("removes the members a row patch gives as undefined", () => {
@@ -559,6 +573,29 @@ describe("restore", () => {
     const restarted = newStore().getState();
     expect(restarted.project.projectName).toBe("Edited");
     expect(restarted.isDirty).toBe(false);
+  });
+
+  it("restores a chain of more rows than a file may hold whole; it saves once rows are deleted", async () => {
+    const long = normalizeChain({
+      chainRows: Array.from({ length: maxChainRows + 1 }, (_, i) => ({ nominalDim: i })),
+    });
+    storeEntry({
+      project: { ...createProject("Old build", false), chains: [long] },
+      projectFilePath: "/home/u/old.kestrane.json",
+    });
+    const store = newStore();
+    expect(store.getState().chainRows.map((row) => row.nominalDim)).toEqual(
+      long.chainRows.map((row) => row.nominalDim),
+    );
+    store.getState().addChainRow();
+    expect(store.getState().chainRows).toHaveLength(maxChainRows + 1);
+    await expect(store.getState().saveProject()).resolves.toMatchObject({ status: "refused" });
+    expect(host.calls).toEqual([]);
+
+    store.getState().removeChainRow(store.getState().chainRows[0].id);
+    await expect(store.getState().saveProject()).resolves.toMatchObject({ status: "saved" });
+    const written = JSON.parse(host.text("/home/u/old.kestrane.json") ?? "") as Project;
+    expect(written.chains[0].chainRows).toHaveLength(maxChainRows);
   });
 
   it("builds a seeded project in the stored language when the entry has none", () => {
