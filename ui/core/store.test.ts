@@ -151,6 +151,7 @@ describe("editing the active chain", () => {
       "bottomPanelOpen",
       "activeView",
       "activeHelpTopic",
+      "isDirty",
     ]);
     const stored = entry().state.project as Project;
     expect(stored.chains[0].chainRows[0].nominalDim).toBe(9);
@@ -171,6 +172,7 @@ describe("editing the active chain", () => {
           bottomPanelOpen: s.bottomPanelOpen,
           activeView: s.activeView,
           activeHelpTopic: s.activeHelpTopic,
+          isDirty: s.isDirty,
         },
         version: 0,
       });
@@ -566,13 +568,26 @@ describe("restore", () => {
     expect(storedText()).toBe(text);
   });
 
-  it("restores with the dirty flag cleared", () => {
+  it("restores the dirty flag with the project; an entry written without it restores clean", async () => {
     const store = newStore();
     store.getState().setProjectName("Edited");
-    expect(entry().state.project).toMatchObject({ projectName: "Edited" });
-    const restarted = newStore().getState();
-    expect(restarted.project.projectName).toBe("Edited");
-    expect(restarted.isDirty).toBe(false);
+    expect(entry().state).toMatchObject({ project: { projectName: "Edited" }, isDirty: true });
+    const restarted = newStore();
+    expect(restarted.getState()).toMatchObject({
+      project: { projectName: "Edited" },
+      isDirty: true,
+    });
+
+    host.saveAnswer = "/home/u/edited.kestrane.json";
+    await restarted.getState().saveProject();
+    expect(newStore().getState().isDirty).toBe(false);
+
+    const { isDirty: _left, ...older } = entry().state;
+    storeEntry({ ...older, project: { ...threeChainProject(), projectName: "Older" } });
+    expect(newStore().getState()).toMatchObject({
+      project: { projectName: "Older" },
+      isDirty: false,
+    });
   });
 
   it("restores a chain of more rows than a file may hold whole; it saves once rows are deleted", async () => {
@@ -788,6 +803,7 @@ describe("writing the entry", () => {
           bottomPanelOpen: state().bottomPanelOpen,
           activeView: state().activeView,
           activeHelpTopic: state().activeHelpTopic,
+          isDirty: state().isDirty,
         },
         version: 0,
       });

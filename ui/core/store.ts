@@ -456,7 +456,6 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
             ...current,
             ...restored.state,
             ...switchToChain(restored.state.project, restored.activeChain),
-            isDirty: false,
           };
         },
         onRehydrateStorage: () => () => finishRestore(),
