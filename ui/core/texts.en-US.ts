@@ -77,6 +77,12 @@ export const enUS: Readonly<Record<string, string>> = {
   "newProject.description": "Enter a project name to create a blank project",
   "newProject.name": "Project Name",
 
+  "unsavedChanges.title": "Unsaved Changes",
+  "unsavedChanges.description":
+    "Do you want to save the changes to “{name}”? If you don't save them, they will be lost.",
+  "unsavedChanges.save": "Save",
+  "unsavedChanges.dontSave": "Don't Save",
+
   "projectSettings.title": "Project Settings",
   "projectSettings.description": "Edit settings for the current project",
   "projectSettings.name": "Project Name",

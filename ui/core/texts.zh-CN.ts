@@ -75,6 +75,11 @@ export const zhCN: Readonly<Record<string, string>> = {
   "newProject.description": "输入项目名称以创建空白项目",
   "newProject.name": "项目名称",
 
+  "unsavedChanges.title": "未保存的更改",
+  "unsavedChanges.description": "是否保存对「{name}」的更改？如果不保存，这些更改将会丢失。",
+  "unsavedChanges.save": "保存",
+  "unsavedChanges.dontSave": "不保存",
+
   "projectSettings.title": "项目设置",
   "projectSettings.description": "编辑当前项目的设置",
   "projectSettings.name": "项目名称",

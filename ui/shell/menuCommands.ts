@@ -74,6 +74,26 @@ export async function saveProjectCommand(kind: "save" | "save-as"): Promise<Save
   return outcome;
 }
 
+/** The answers to the question whether to save the project's unsaved changes. */
+export type UnsavedChangesAnswer = "save" | "discard" | "cancel";
+
+/**
+ * Whether New Project or Open may go on to replace the project. Without unsaved changes it may
+ * at once; otherwise `ask` puts the question. Save runs the ordinary save (the save dialog for a
+ * project without a file) and goes on only when it saved: a failed or refused save says so in
+ * its message box and, like a closed save dialog or Cancel, keeps the project. Don't Save goes
+ * on.
+ */
+export async function mayReplaceProject(
+  ask: () => Promise<UnsavedChangesAnswer>,
+): Promise<boolean> {
+  if (!appStore.getState().isDirty) return true;
+  const answer = await ask();
+  if (answer !== "save") return answer === "discard";
+  const outcome = await saveProjectCommand("save");
+  return outcome.status === "saved";
+}
+
 /**
  * The Help menu's check, which ignores the cache. An available update is handed back for the
  * dialog; every other outcome is told in a message box.
