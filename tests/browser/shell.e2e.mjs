@@ -200,7 +200,7 @@ export const shellCases = [
     },
   ],
   [
-    "New Project with an empty name gives Untitled Project / 未命名项目",
+    "New Project asks about unsaved changes first; with an empty name it gives Untitled Project / 未命名项目",
     async ({ page, url }) => {
       await open(page, url);
       await page
@@ -210,7 +210,12 @@ export const shellCases = [
       await page.getByRole("button", { name: "OK", exact: true }).click();
       assert((await explorer(page)).project === "Bracket", "renamed");
 
+      // The renamed project is unsaved: Don't Save goes on to the name dialog.
       await choose(page, "File", "New Project");
+      const question = page.getByRole("dialog", { name: "Unsaved Changes" });
+      await question
+        .getByRole("button", { name: "Don't Save", exact: true })
+        .click();
       await page.locator("#new-project-name").waitFor();
       await page.keyboard.press("Enter");
       assert(
@@ -218,8 +223,20 @@ export const shellCases = [
         "English untitled name",
       );
 
+      // A new project is unsaved too: Save offers it as a download, then goes on.
       await chooseLanguage(page, "View", "Language", "Chinese");
       await choose(page, "文件", "新建项目");
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page
+          .getByRole("dialog", { name: "未保存的更改" })
+          .getByRole("button", { name: "保存", exact: true })
+          .click(),
+      ]);
+      assert(
+        download.suggestedFilename() === "Untitled Project.kestrane.json",
+        `download name: ${download.suggestedFilename()}`,
+      );
       await page.locator("#new-project-name").waitFor();
       await page.getByRole("button", { name: "确定", exact: true }).click();
       const state = await explorer(page);

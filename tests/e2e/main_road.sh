@@ -9,9 +9,9 @@
 #      project PDF (File menu) are exported through their native dialogs and checked with
 #      poppler's tools. The temporary home's default program for PDF files only records the
 #      path it is given, so no viewer starts.
-#   4. A second start restores all of it. After New Project, Ctrl+O brings the saved file back
-#      as the same project, and saving it again unchanged writes the same bytes but for
-#      updatedAt.
+#   4. A second start restores all of it. After New Project, Ctrl+O first asks whether to save
+#      the new project's changes; past Don't Save it brings the saved file back as the same
+#      project, and saving it again unchanged writes the same bytes but for updatedAt.
 #   5. Chinese from the View menu: the window title, the menus and a new PDF are in Chinese.
 #
 # The steps of ui/testing/mainRoadDriver.ts answer Ctrl+Alt+<letter>. A screenshot is taken at
@@ -276,6 +276,14 @@ main_road() {
   road_check "$main" " path=none .* dialogs=none .* name=Scratch title=" 10 "New Project replaces the project"
   road_shot 11-new-project
   press "$main" ctrl+o
+  road_check "$main" " dirty=true path=none .* dialogs=Unsaved Changes .* name=Scratch " 10 \
+    "Ctrl+O first asks whether to save the new project's changes"
+  road_shot 12-unsaved-question
+  local tries
+  for tries in 1 2 3; do
+    press "$main" ctrl+alt+d
+    wait_window "^Open Project\$" 10 >/dev/null && break
+  done
   if road_dialog "^Open Project\$" "$road_saved" 12-open-dialog ctrl+l; then
     pass "main road: Ctrl+O opens the native open dialog"
     road_check "$main" " dirty=false path=$road_saved .* name=$road_name " 15 "the saved file is opened"

@@ -22,6 +22,12 @@ export interface StoredState {
   readonly bottomPanelOpen: boolean;
   readonly activeView: ActiveView;
   readonly activeHelpTopic: string;
+  /**
+   * Whether the project holds changes not saved to a file, so that they are asked about after a
+   * restart too before New Project or Open replaces them. An entry written before the flag was
+   * kept has none and restores clean.
+   */
+  readonly isDirty: boolean;
 }
 
 /** The local storage entry of the stored part, and the version it is written with. */
@@ -45,6 +51,7 @@ export function storedPart(state: StoredState): StoredState {
     bottomPanelOpen: state.bottomPanelOpen,
     activeView: state.activeView,
     activeHelpTopic: state.activeHelpTopic,
+    isDirty: state.isDirty,
   };
 }
 
@@ -130,6 +137,7 @@ export function restoredPart(stored: unknown, fallback: StoredState): RestoredPa
         typeof stored.activeHelpTopic === "string"
           ? stored.activeHelpTopic
           : fallback.activeHelpTopic,
+      isDirty: flagOr(stored.isDirty, fallback.isDirty),
     },
   };
 }

@@ -6,14 +6,16 @@ import {
   directSaveFailedPrefix,
   lastPathComponent,
   openFailedPrefix,
+  maxChainRows,
   maxProjectFileBytes,
-  maxProjectRows,
   megabytes,
   openProjectFile,
   saveFailedPrefix,
   saveProjectFile,
   saveProjectFileAs,
 } from "./projectFlows";
+import { normalizeChain } from "./normalize";
+import { serializeProject } from "./projectFile";
 import { createProject, type Project } from "./records";
 
 const filters = [{ name: "Kestrane Project", extensions: ["kestrane.json", "json"] }];
@@ -55,20 +57,6 @@ describe("openProjectFile", () => {
     expect(opened.path).toBe("/home/u/a.kestrane.json");
     expect(opened.project.projectName).toBe("Gehäuse");
     expect(opened.project.chains).toHaveLength(1);
-  });
-
-  it("refuses a file of more rows than the page can hold", async () => {
-    const rows = Array.from({ length: maxProjectRows + 1 }, () => ({ nominalDim: 1 }));
-    host.openAnswer = "/home/u/huge.kestrane.json";
-    host.files.set(
-      "/home/u/huge.kestrane.json",
-      utf8(JSON.stringify({ chains: [{ chainRows: rows }] })),
-    );
-    await expect(openProjectFile("en-US")).resolves.toEqual({
-      status: "failed",
-      reason: "too-large",
-      rows: maxProjectRows + 1,
-    });
   });
 
   it.each([
@@ -326,6 +314,108 @@ describe("without the desktop host", () => {
   it("open ends as cancelled when the picker is closed", async () => {
     files.pickAnswer = null;
     await expect(openProjectFile("en-US")).resolves.toEqual({ status: "cancelled" });
+  });
+});
+
+/** A project of chains with these row counts, the chains' interface ids 1, 2, … */
+function projectOfChains(...rowCounts: number[]): Project {
+  const base = createProject("Long", false);
+  const chains = rowCounts.map((count, index) =>
+    normalizeChain({
+      header: { interfaceId: String(index + 1) },
+      chainRows: Array.from({ length: count }, (_, row) => ({
+        nominalDim: row,
+        dimTolerance: 0.1,
+      })),
+    }),
+  );
+  return { ...base, chains };
+}
+
+/** A project whose file text is exactly `bytes` long: one row's description fills it up. */
+function projectOfFileSize(bytes: number): Project {
+  const base = projectOfChains(1);
+  const rest = bytes - new TextEncoder().encode(serializeProject(base)).length;
+  const row = {
+    ...base.chains[0].chainRows[0],
+    description: "中".repeat(rest / 3) + "x".repeat(rest % 3),
+  };
+  return { ...base, chains: [{ ...base.chains[0], chainRows: [row] }] };
+}
+
+describe("the limits every save and open keep", () => {
+  it.each([
+    ["twelve chains of 1,000 rows", projectOfChains(...Array<number>(12).fill(1000))],
+    ["a chain of the most rows beside a short one", projectOfChains(3, maxChainRows)],
+    ["a file of exactly the largest size", projectOfFileSize(maxProjectFileBytes)],
+  ])("saves %s and opens it again", async (_label, saved) => {
+    const path = "/home/u/long.kestrane.json";
+    await expect(saveProjectFile(path, saved, "en-US")).resolves.toEqual({ status: "saved", path });
+    host.openAnswer = path;
+    const opened = await openProjectFile("en-US");
+    if (opened.status !== "opened") throw new Error(JSON.stringify(opened));
+    expect(opened.project.chains.map((chain) => chain.chainRows.length)).toEqual(
+      saved.chains.map((chain) => chain.chainRows.length),
+    );
+    expect(opened.project.chains.at(-1)?.chainRows.at(-1)).toEqual(
+      saved.chains.at(-1)?.chainRows.at(-1),
+    );
+  });
+
+  it("refuses to open a file with a chain of more rows, naming the first such chain", async () => {
+    host.openAnswer = "/home/u/huge.kestrane.json";
+    const file = projectOfChains(5, maxChainRows + 1, maxChainRows + 2);
+    host.files.set("/home/u/huge.kestrane.json", utf8(JSON.stringify(file)));
+    await expect(openProjectFile("en-US")).resolves.toEqual({
+      status: "failed",
+      reason: "too-large",
+      chain: { header: file.chains[1].header },
+      rows: maxChainRows + 1,
+    });
+  });
+
+  const tooLong = projectOfChains(2, maxChainRows + 1);
+  const tooLarge = () => projectOfFileSize(maxProjectFileBytes + 1);
+  const flows: [string, (project: Project) => Promise<unknown>][] = [
+    ["save to the remembered path", (p) => saveProjectFile("/home/u/p.kestrane.json", p, "en-US")],
+    ["save without a path", (p) => saveProjectFile(null, p, "en-US")],
+    ["save as", (p) => saveProjectFileAs(p, "en-US")],
+  ];
+  it.each(flows)(
+    "%s refuses a chain of too many rows and a text too large before any dialog or write",
+    async (_label, flow) => {
+      host.saveAnswer = "/home/u/chosen.kestrane.json";
+      await expect(flow(tooLong)).resolves.toEqual({
+        status: "refused",
+        reason: "too-large",
+        chain: { header: tooLong.chains[1].header },
+        rows: maxChainRows + 1,
+      });
+      await expect(flow(tooLarge())).resolves.toEqual({
+        status: "refused",
+        reason: "file-too-large",
+        bytes: maxProjectFileBytes + 1,
+      });
+      expect(host.calls).toEqual([]);
+    },
+  );
+
+  it("refuses the browser's download of a project beyond a limit too", async () => {
+    vi.unstubAllGlobals();
+    const files = installFakeBrowserFiles();
+    try {
+      await expect(saveProjectFile(null, tooLarge(), "en-US")).resolves.toMatchObject({
+        status: "refused",
+        reason: "file-too-large",
+      });
+      await expect(saveProjectFileAs(tooLong, "en-US")).resolves.toMatchObject({
+        status: "refused",
+        reason: "too-large",
+      });
+      expect(files.downloads).toEqual([]);
+    } finally {
+      installBrowserFiles(null);
+    }
   });
 });
 

@@ -19,16 +19,34 @@ import {
   projectDialogOptions,
   serializeProject,
 } from "./projectFile";
-import type { Project } from "./records";
+import type { Chain, Project } from "./records";
 
 /** The dialog kinds that ask for a path to write. */
 export type SaveDialogKind = "save" | "save-as";
 
-/** How a save ended. `path` is the path written to (in a browser: the download's name). */
+/**
+ * A project beyond one of the limits every open and save keeps: the first chain (in project
+ * order) of more rows than `maxChainRows`, or a project text of more bytes than
+ * `maxProjectFileBytes`.
+ */
+export type ProjectLimitExceeded =
+  | {
+      readonly reason: "too-large";
+      readonly chain: Pick<Chain, "header">;
+      readonly rows: number;
+    }
+  | { readonly reason: "file-too-large"; readonly bytes: number };
+
+/**
+ * How a save ended. `path` is the path written to (in a browser: the download's name). A save
+ * beyond a limit is refused before any dialog opens: nothing is written, so that every file the
+ * page writes opens again.
+ */
 export type SaveOutcome =
   | { readonly status: "saved"; readonly path: string }
   | { readonly status: "cancelled" }
-  | { readonly status: "failed"; readonly error: unknown };
+  | { readonly status: "failed"; readonly error: unknown }
+  | ({ readonly status: "refused" } & ProjectLimitExceeded);
 
 /** An opened project and the path it came from (null when opened without the host). */
 export interface OpenedProject {
@@ -43,10 +61,8 @@ export interface OpenedProject {
 export type OpenFailure =
   | { readonly reason: "unreadable"; readonly detail: string }
   | { readonly reason: "not-a-project" }
-  /** More rows (over all chains) than the page can hold. */
-  | { readonly reason: "too-large"; readonly rows: number }
-  /** A file of more bytes than `maxProjectFileBytes`, refused unparsed. */
-  | { readonly reason: "file-too-large"; readonly bytes: number };
+  /** A chain of more rows than the page holds, or a file too large (refused unparsed). */
+  | ProjectLimitExceeded;
 
 /** How an open ended. */
 export type OpenOutcome =
@@ -57,22 +73,24 @@ export type OpenOutcome =
 export const openFailedPrefix = "打开项目失败:";
 
 /**
- * The most rows (over all chains) a project file may hold to be opened. Measured in the window
- * (WebKitGTK): 3,000 rows open and draw in well under 2 s and 20,000 took 20 s and more with the
- * web process near 1 GB; beyond this limit a file is refused with a message and the open
- * project stays as it was.
+ * The most rows one chain may hold: in a file to be opened, in the editor (no row is added
+ * beyond it) and in a project to be saved. Only the active chain is drawn and edited, so the
+ * cost is a chain's: measured in the window (WebKitGTK), a chain of 3,000 rows opens and draws
+ * in well under 2 s and one of 20,000 took 20 s and more with the web process near 1 GB. A
+ * file with a longer chain is refused with a message and the open project stays as it was.
  */
-export const maxProjectRows = 10_000;
+export const maxChainRows = 10_000;
 /**
- * The largest project file opened, in bytes; a larger one is refused before it is read. The
- * page writes 10,000 rows in 5–6 MB, and in about 20 MB with texts of 200 Chinese characters in
- * both descriptions of every row; beyond 30 MB a file holds far more rows than are opened, or
- * texts no one types, and would only take seconds and the page's memory to be refused for its
- * rows.
+ * The largest project file opened, in bytes; a larger one is refused before it is read, and a
+ * project whose text would be larger is not saved. The page writes a chain of 10,000 rows in
+ * 5–6 MB, and in about 20 MB with texts of 200 Chinese characters in both descriptions of every
+ * row; beyond 30 MB a file holds more rows than are worth waiting for, or texts no one types,
+ * and would take seconds and the page's memory to open.
  */
 export const maxProjectFileBytes = 30_000_000;
 export const directSaveFailedPrefix = "直接保存失败，改用另存为对话框:";
 export const saveFailedPrefix = "保存项目失败:";
+export const saveRefusedPrefix = "项目超出上限，未保存:";
 
 /** What the browser's file picker accepts. */
 export const browserOpenAccept = ".json,application/json";
@@ -132,12 +150,9 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
     return { status: "failed", reason: "unreadable", detail: reasonText(error) };
   }
   if (text === null) return { status: "cancelled" };
-  // A file that grew after its size was asked, or one picked in a browser, is refused unparsed
-  // (no character took more than three bytes, so a shorter text needs no counting).
-  if (text.length > maxProjectFileBytes / 3) {
-    const bytes = utf8Length(text);
-    if (bytes > maxProjectFileBytes) return fileTooLarge(bytes);
-  }
+  // A file that grew after its size was asked, or one picked in a browser, is refused unparsed.
+  const bytes = bytesBeyondFileLimit(text);
+  if (bytes !== null) return fileTooLarge(bytes);
   let project: Project;
   try {
     project = parseProject(text);
@@ -149,12 +164,30 @@ export async function openProjectFile(locale: string): Promise<OpenOutcome> {
     console.error(openFailedPrefix, "the file holds no tolerance chain");
     return { status: "failed", reason: "not-a-project" };
   }
-  const rows = project.chains.reduce((sum, chain) => sum + chain.chainRows.length, 0);
-  if (rows > maxProjectRows) {
-    console.error(openFailedPrefix, `the file holds more than ${maxProjectRows} rows`);
-    return { status: "failed", reason: "too-large", rows };
+  const tooLong = chainBeyondRowLimit(project);
+  if (tooLong !== null) {
+    console.error(openFailedPrefix, `a chain of the file holds more than ${maxChainRows} rows`);
+    return { status: "failed", ...tooLong };
   }
   return { status: "opened", path, project };
+}
+
+/** The first chain of `project` of more rows than `maxChainRows`, or null. */
+function chainBeyondRowLimit(project: Project): ProjectLimitExceeded | null {
+  const chain = project.chains.find((each) => each.chainRows.length > maxChainRows);
+  return chain === undefined
+    ? null
+    : { reason: "too-large", chain: { header: chain.header }, rows: chain.chainRows.length };
+}
+
+/**
+ * The UTF-8 length of a project text larger than `maxProjectFileBytes`, or null for one within
+ * it (no character takes more than three bytes, so a shorter text needs no counting).
+ */
+function bytesBeyondFileLimit(text: string): number | null {
+  if (text.length <= maxProjectFileBytes / 3) return null;
+  const bytes = utf8Length(text);
+  return bytes > maxProjectFileBytes ? bytes : null;
 }
 
 function fileTooLarge(bytes: number): OpenOutcome {
@@ -207,7 +240,8 @@ export async function saveProjectFile(
   locale: string,
 ): Promise<SaveOutcome> {
   try {
-    const text = serializeProject(project);
+    const text = writableText(project);
+    if (typeof text !== "string") return text;
     if (!isDesktopHost()) {
       const remembered = rememberedPath ? lastPathComponent(rememberedPath) : "";
       return downloadProject(text, remembered || defaultProjectFileName(project, locale));
@@ -230,13 +264,31 @@ export async function saveProjectFile(
 /** Saves the project under a path chosen in the save-as dialog, which proposes the file name. */
 export async function saveProjectFileAs(project: Project, locale: string): Promise<SaveOutcome> {
   try {
-    const text = serializeProject(project);
+    const text = writableText(project);
+    if (typeof text !== "string") return text;
     if (!isDesktopHost()) return downloadProject(text, defaultProjectFileName(project, locale));
     return await saveThroughDialog(project, locale, "save-as", null, text);
   } catch (error) {
     console.error(saveFailedPrefix, error);
     return { status: "failed", error };
   }
+}
+
+/**
+ * The project's file text, or the refusal of a project beyond a limit: a file the page would
+ * then refuse to open is never written.
+ */
+function writableText(project: Project): string | SaveOutcome {
+  const tooLong = chainBeyondRowLimit(project);
+  if (tooLong !== null) return refused(tooLong);
+  const text = serializeProject(project);
+  const bytes = bytesBeyondFileLimit(text);
+  return bytes === null ? text : refused({ reason: "file-too-large", bytes });
+}
+
+function refused(limit: ProjectLimitExceeded): SaveOutcome {
+  console.error(saveRefusedPrefix, limit);
+  return { status: "refused", ...limit };
 }
 
 async function saveThroughDialog(

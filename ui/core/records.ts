@@ -215,12 +215,17 @@ export function createChain(interfaceId: string, seeded = false, locale = "en-US
   };
 }
 
+/** A project name as shown and given to new projects: trimmed, the untitled name when blank. */
+export function shownProjectName(name: string, locale = "en-US"): string {
+  const trimmed = name.trim();
+  return trimmed === "" ? translate(locale, "common.unnamedProject") : trimmed;
+}
+
 export function createProject(name: string, seeded = true, locale = "en-US"): Project {
   const now = nowIso();
-  const trimmed = name.trim();
   return {
     version: projectFileVersion,
-    projectName: trimmed === "" ? translate(locale, "common.unnamedProject") : trimmed,
+    projectName: shownProjectName(name, locale),
     createdAt: now,
     updatedAt: now,
     chains: [createChain("1", seeded, locale)],

@@ -8,7 +8,8 @@ import {
   onStoredEntryRefused,
   storageKey,
 } from "./persistence";
-import { saveProjectFile, saveProjectFileAs } from "./projectFlows";
+import { normalizeChain } from "./normalize";
+import { maxChainRows, saveProjectFile, saveProjectFileAs } from "./projectFlows";
 import { createAppStore, type AppStoreApi } from "./store";
 
 let storage: MemoryStorage;
@@ -150,6 +151,7 @@ describe("editing the active chain", () => {
       "bottomPanelOpen",
       "activeView",
       "activeHelpTopic",
+      "isDirty",
     ]);
     const stored = entry().state.project as Project;
     expect(stored.chains[0].chainRows[0].nominalDim).toBe(9);
@@ -170,6 +172,7 @@ describe("editing the active chain", () => {
           bottomPanelOpen: s.bottomPanelOpen,
           activeView: s.activeView,
           activeHelpTopic: s.activeHelpTopic,
+          isDirty: s.isDirty,
         },
         version: 0,
       });
@@ -229,6 +232,19 @@ describe("editing the active chain", () => {
     expect(rows.map((row) => row.no)).toEqual([1, 3, 3]);
     expect(rows[2]).toMatchObject({ itemType: "linear", direction: 1, cp: 1, nominalDim: null });
     expect("shaftHoleAlign" in rows[2]).toBe(false);
+  });
+
+  it("adds no row to a chain that holds the most rows", () => {
+    const store = newStore();
+    const chain = normalizeChain({
+      chainRows: Array.from({ length: maxChainRows - 1 }, () => ({})),
+    });
+    store.getState().loadProject(null, { ...createProject("Full", false), chains: [chain] });
+    store.getState().addChainRow();
+    expect(store.getState().chainRows).toHaveLength(maxChainRows);
+    const full = store.getState();
+    store.getState().addChainRow();
+    expect(store.getState()).toBe(full);
   });
 
   it("removes the members a row patch gives as undefined", () => {
@@ -552,13 +568,49 @@ describe("restore", () => {
     expect(storedText()).toBe(text);
   });
 
-  it("restores with the dirty flag cleared", () => {
+  it("restores the dirty flag with the project; an entry written without it restores clean", async () => {
     const store = newStore();
     store.getState().setProjectName("Edited");
-    expect(entry().state.project).toMatchObject({ projectName: "Edited" });
-    const restarted = newStore().getState();
-    expect(restarted.project.projectName).toBe("Edited");
-    expect(restarted.isDirty).toBe(false);
+    expect(entry().state).toMatchObject({ project: { projectName: "Edited" }, isDirty: true });
+    const restarted = newStore();
+    expect(restarted.getState()).toMatchObject({
+      project: { projectName: "Edited" },
+      isDirty: true,
+    });
+
+    host.saveAnswer = "/home/u/edited.kestrane.json";
+    await restarted.getState().saveProject();
+    expect(newStore().getState().isDirty).toBe(false);
+
+    const { isDirty: _left, ...older } = entry().state;
+    storeEntry({ ...older, project: { ...threeChainProject(), projectName: "Older" } });
+    expect(newStore().getState()).toMatchObject({
+      project: { projectName: "Older" },
+      isDirty: false,
+    });
+  });
+
+  it("restores a chain of more rows than a file may hold whole; it saves once rows are deleted", async () => {
+    const long = normalizeChain({
+      chainRows: Array.from({ length: maxChainRows + 1 }, (_, i) => ({ nominalDim: i })),
+    });
+    storeEntry({
+      project: { ...createProject("Old build", false), chains: [long] },
+      projectFilePath: "/home/u/old.kestrane.json",
+    });
+    const store = newStore();
+    expect(store.getState().chainRows.map((row) => row.nominalDim)).toEqual(
+      long.chainRows.map((row) => row.nominalDim),
+    );
+    store.getState().addChainRow();
+    expect(store.getState().chainRows).toHaveLength(maxChainRows + 1);
+    await expect(store.getState().saveProject()).resolves.toMatchObject({ status: "refused" });
+    expect(host.calls).toEqual([]);
+
+    store.getState().removeChainRow(store.getState().chainRows[0].id);
+    await expect(store.getState().saveProject()).resolves.toMatchObject({ status: "saved" });
+    const written = JSON.parse(host.text("/home/u/old.kestrane.json") ?? "") as Project;
+    expect(written.chains[0].chainRows).toHaveLength(maxChainRows);
   });
 
   it("builds a seeded project in the stored language when the entry has none", () => {
@@ -751,6 +803,7 @@ describe("writing the entry", () => {
           bottomPanelOpen: state().bottomPanelOpen,
           activeView: state().activeView,
           activeHelpTopic: state().activeHelpTopic,
+          isDirty: state().isDirty,
         },
         version: 0,
       });

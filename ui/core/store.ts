@@ -22,7 +22,7 @@ import {
   storageVersion,
   storedPart,
 } from "./persistence";
-import type { SaveOutcome } from "./projectFlows";
+import { maxChainRows, type SaveOutcome } from "./projectFlows";
 import {
   commitWorkingCopy,
   createChain,
@@ -314,6 +314,8 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
       },
       addChainRow: () => {
         const rows = get().chainRows;
+        // No chain grows beyond what an open takes: its project would save but never open.
+        if (rows.length >= maxChainRows) return;
         // A new row takes every default of a loaded row without fields, numbered after the last.
         const row = normalizeChainRow({ no: rows.length + 1 });
         applyEdit({ chainRows: [...rows, row] });
@@ -454,7 +456,6 @@ export function createAppStore(options: AppStoreOptions = {}): AppStoreApi {
             ...current,
             ...restored.state,
             ...switchToChain(restored.state.project, restored.activeChain),
-            isDirty: false,
           };
         },
         onRehydrateStorage: () => () => finishRestore(),

@@ -30,9 +30,13 @@ export const enUS: Readonly<Record<string, string>> = {
   "locale.enUS": "English",
 
   "topMenu.openTooLarge":
-    "The project file was not opened: with {rows} rows it is larger than this program can hold and keep responsive (at most {limit} rows). The open project is unchanged.",
+    "The project file was not opened: its chain “{chain}” has {rows} rows, more than this program can hold in one chain and keep responsive (at most {limit} rows in a chain). The open project is unchanged.",
   "topMenu.openFileTooLarge":
     "The project file was not opened: at {size} MB it is larger than this program opens (at most {limit} MB). The open project is unchanged.",
+  "topMenu.saveTooLarge":
+    "The project was not saved: its chain “{chain}” has {rows} rows, more than a chain may hold (at most {limit} rows in a chain), and the file would not open again. Delete rows from that chain, then save again. Nothing was written; the project keeps its changes.",
+  "topMenu.saveFileTooLarge":
+    "The project was not saved: at {size} MB it is larger than this program opens (at most {limit} MB), and the file would not open again. Shorten long texts or delete rows, then save again. Nothing was written; the project keeps its changes.",
   "topMenu.saveFailed":
     "Save failed. Please choose a location with Save As, or verify the app can write to that file.",
   "topMenu.exportFailed": "Failed to export project PDF. Please try again later.",
@@ -73,6 +77,12 @@ export const enUS: Readonly<Record<string, string>> = {
   "newProject.description": "Enter a project name to create a blank project",
   "newProject.name": "Project Name",
 
+  "unsavedChanges.title": "Unsaved Changes",
+  "unsavedChanges.description":
+    "Do you want to save the changes to “{name}”? If you don't save them, they will be lost.",
+  "unsavedChanges.save": "Save",
+  "unsavedChanges.dontSave": "Don't Save",
+
   "projectSettings.title": "Project Settings",
   "projectSettings.description": "Edit settings for the current project",
   "projectSettings.name": "Project Name",
@@ -103,6 +113,8 @@ export const enUS: Readonly<Record<string, string>> = {
   "workspace.chainInput": "Chain Input",
   "workspace.targetCpk": "Target Cpk",
   "workspace.addRow": "Add Dimension Row",
+  "workspace.addRowLimit":
+    "This chain has {rows} rows, and a chain may hold at most {limit}: delete rows to add others.",
 
   "chain.exportPdfTitle": "Export PDF (A4)",
   "chain.exportPdfBusyTitle": "Exporting PDF…",

@@ -67,8 +67,8 @@ describe("interface text tables", () => {
   const english = uiTexts["en-US"];
   const chinese = uiTexts["zh-CN"];
 
-  it("hold the same 179 keys in both languages", () => {
-    expect(Object.keys(english)).toHaveLength(179);
+  it("hold the same 186 keys in both languages", () => {
+    expect(Object.keys(english)).toHaveLength(186);
     expect(Object.keys(chinese).sort()).toEqual(Object.keys(english).sort());
   });
 
@@ -88,6 +88,8 @@ describe("interface text tables", () => {
       "rows",
       "limit",
       "size",
+      "chain",
+      "name",
     ]);
     for (const key of Object.keys(english)) {
       expect(english[key].trim(), key).not.toBe("");

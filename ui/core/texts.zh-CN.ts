@@ -30,9 +30,13 @@ export const zhCN: Readonly<Record<string, string>> = {
   "locale.enUS": "English",
 
   "topMenu.openTooLarge":
-    "未打开项目文件：它有 {rows} 行，超过本程序能够容纳并保持流畅响应的上限（最多 {limit} 行）。当前项目未改变。",
+    "未打开项目文件：其中的尺寸链「{chain}」有 {rows} 行，超过本程序在一条尺寸链中能够容纳并保持流畅响应的上限（每条尺寸链最多 {limit} 行）。当前项目未改变。",
   "topMenu.openFileTooLarge":
     "未打开项目文件：它有 {size} MB，超过本程序能够打开的上限（最多 {limit} MB）。当前项目未改变。",
+  "topMenu.saveTooLarge":
+    "未保存项目：尺寸链「{chain}」有 {rows} 行，超过每条尺寸链的上限（最多 {limit} 行），保存的文件将无法再次打开。请删除该尺寸链中的部分行后再保存。未写入任何内容，项目保留其修改。",
+  "topMenu.saveFileTooLarge":
+    "未保存项目：它有 {size} MB，超过本程序能够打开的上限（最多 {limit} MB），保存的文件将无法再次打开。请缩短较长的文本或删除部分行后再保存。未写入任何内容，项目保留其修改。",
   "topMenu.saveFailed": "保存失败。请通过「另存为」选择保存位置，或确认应用具有写入该文件的权限。",
   "topMenu.exportFailed": "导出项目 PDF 失败，请稍后重试。",
   "topMenu.openNotProject": "无法打开该文件：它不是 Kestrane 项目文件。当前项目未改变。",
@@ -71,6 +75,11 @@ export const zhCN: Readonly<Record<string, string>> = {
   "newProject.description": "输入项目名称以创建空白项目",
   "newProject.name": "项目名称",
 
+  "unsavedChanges.title": "未保存的更改",
+  "unsavedChanges.description": "是否保存对「{name}」的更改？如果不保存，这些更改将会丢失。",
+  "unsavedChanges.save": "保存",
+  "unsavedChanges.dontSave": "不保存",
+
   "projectSettings.title": "项目设置",
   "projectSettings.description": "编辑当前项目的设置",
   "projectSettings.name": "项目名称",
@@ -101,6 +110,8 @@ export const zhCN: Readonly<Record<string, string>> = {
   "workspace.chainInput": "尺寸链输入",
   "workspace.targetCpk": "目标 Cpk",
   "workspace.addRow": "添加尺寸项",
+  "workspace.addRowLimit":
+    "该尺寸链已有 {rows} 行，每条尺寸链最多 {limit} 行：请删除部分行后再添加。",
 
   "chain.exportPdfTitle": "导出 PDF (A4)",
   "chain.exportPdfBusyTitle": "正在导出 PDF…",

@@ -1,6 +1,6 @@
 import { memo } from "react";
 import { FilesIcon, PlusIcon, SettingsIcon, Trash2Icon } from "lucide-react";
-import { chainLabel, type Chain } from "../core/records";
+import { chainLabel, shownProjectName, type Chain } from "../core/records";
 import { appActions, appStore } from "../core/store";
 import { useActiveChainId, useChains, useLocale, useProjectName } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
@@ -78,8 +78,7 @@ export function ExplorerPanel() {
   const chains = useChains();
   const activeChainId = useActiveChainId();
   const settingsLabel = translate(locale, "explorer.projectSettings");
-  const shownName =
-    projectName.trim() === "" ? translate(locale, "common.unnamedProject") : projectName.trim();
+  const shownName = shownProjectName(projectName, locale);
 
   return (
     <div data-slot="explorer-panel" className="flex h-full flex-col overflow-y-auto px-3 pt-2 pb-4">

@@ -1,4 +1,4 @@
-import { act, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appConfig } from "../core/identity";
@@ -64,9 +64,9 @@ describe("file shortcuts", () => {
 
   it("Meta+Shift+S saves too; Ctrl+O opens and loads the chosen file", async () => {
     renderBar();
-    host.saveAnswer = null;
+    host.saveAnswer = "/home/u/bracket.kestrane.json";
     fireEvent.keyDown(window, { key: "S", metaKey: true, shiftKey: true });
-    await waitFor(() => expect(host.callsOf("plugin:dialog|save")).toHaveLength(1));
+    await waitFor(() => expect(appStore.getState().isDirty).toBe(false));
 
     const path = "/home/u/other.kestrane.json";
     host.files.set(path, new TextEncoder().encode(serializeProject(createProject("Other"))));
@@ -105,6 +105,126 @@ describe("save outcomes", () => {
       "保存失败。请通过「另存为」选择保存位置，或确认应用具有写入该文件的权限。",
     );
     expect(appStore.getState().projectFilePath).toBeNull();
+  });
+});
+
+describe("the unsaved-changes question", () => {
+  const commands = {
+    "New Project by its menu entry": {
+      run: () => choose("File", "New Project"),
+      wentOn: () => screen.findByRole("dialog", { name: "New Project" }),
+      wentNowhere: () => expect(screen.queryByRole("dialog", { name: "New Project" })).toBeNull(),
+    },
+    "Open by its menu entry": {
+      run: () => choose("File", "Open…"),
+      wentOn: () => waitFor(() => expect(host.callsOf("plugin:dialog|open")).toHaveLength(1)),
+      wentNowhere: () => expect(host.callsOf("plugin:dialog|open")).toHaveLength(0),
+    },
+    "Open by Ctrl+O": {
+      run: async () => {
+        fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+      },
+      wentOn: () => waitFor(() => expect(host.callsOf("plugin:dialog|open")).toHaveLength(1)),
+      wentNowhere: () => expect(host.callsOf("plugin:dialog|open")).toHaveLength(0),
+    },
+  };
+  type Answer = {
+    /** What answers the question (null: there is none); what the save dialog then does. */
+    button: string | null;
+    saveDialog?: string | null | (() => never);
+    goesOn: boolean;
+    alert?: string;
+  };
+  const answers: Record<string, Answer> = {
+    "a project without unsaved changes is not asked about": { button: null, goesOn: true },
+    "Don't Save goes on": { button: "Don't Save", goesOn: true },
+    "Cancel keeps the project": { button: "Cancel", goesOn: false },
+    "Escape keeps the project": { button: "{Escape}", goesOn: false },
+    "Save writes the file, then goes on": {
+      button: "Save",
+      saveDialog: "/home/u/kept.kestrane.json",
+      goesOn: true,
+    },
+    "Save with its dialog closed keeps the project": {
+      button: "Save",
+      saveDialog: null,
+      goesOn: false,
+    },
+    "a failed Save keeps the project and says so": {
+      button: "Save",
+      saveDialog: () => {
+        throw "dialog service unavailable";
+      },
+      goesOn: false,
+      alert:
+        "Save failed. Please choose a location with Save As, or verify the app can write to that file.",
+    },
+  };
+  const cases = Object.keys(commands).flatMap((command) =>
+    Object.keys(answers).map((answer) => [command, answer] as const),
+  );
+
+  it.each(cases)("%s: %s", async (commandName, answerName) => {
+    const command = commands[commandName as keyof typeof commands];
+    const answer = answers[answerName];
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    if (answer.button === null) {
+      appStore.setState({ isDirty: false });
+    } else {
+      appActions.setProjectName("Bracket 2");
+    }
+    const before = appStore.getState().project;
+    host.saveAnswer = answer.saveDialog ?? null;
+    renderBar();
+    const user = userEvent.setup();
+    await command.run();
+
+    if (answer.button !== null) {
+      const question = await screen.findByRole("dialog", { name: "Unsaved Changes" });
+      expect(question).toHaveTextContent(
+        "Do you want to save the changes to “Bracket 2”? If you don't save them, they will be lost.",
+      );
+      expect(within(question).getByRole("button", { name: "Save" })).toHaveFocus();
+      if (answer.button.startsWith("{")) await user.keyboard(answer.button);
+      else await user.click(within(question).getByRole("button", { name: answer.button }));
+      await waitFor(() =>
+        expect(screen.queryByRole("dialog", { name: "Unsaved Changes" })).toBeNull(),
+      );
+    }
+    if (answer.goesOn) {
+      await command.wentOn();
+    } else {
+      if (answer.saveDialog !== undefined) {
+        await waitFor(() => expect(host.callsOf("plugin:dialog|save")).toHaveLength(1));
+      }
+      await act(() => new Promise((done) => setTimeout(done, 50)));
+      command.wentNowhere();
+      expect(appStore.getState()).toMatchObject({ project: before, isDirty: true });
+    }
+    expect(alerts).toEqual(answer.alert ? [answer.alert] : []);
+    if (typeof answer.saveDialog === "string") {
+      expect(host.text(answer.saveDialog)).toContain('"projectName": "Bracket 2"');
+    }
+  });
+
+  it("asks once in Chinese, and a second Ctrl+O meanwhile changes nothing", async () => {
+    act(() => appActions.setLocale("zh-CN"));
+    renderBar();
+    const user = userEvent.setup();
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+    const question = await screen.findByRole("dialog", { name: "未保存的更改" });
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    expect(question).toHaveTextContent(
+      "是否保存对「Bracket」的更改？如果不保存，这些更改将会丢失。",
+    );
+    expect(
+      within(question)
+        .getAllByRole("button")
+        .map((button) => button.textContent),
+    ).toEqual(["不保存", "取消", "保存", "关闭"]);
+    await user.click(within(question).getByRole("button", { name: "不保存" }));
+    await waitFor(() => expect(host.callsOf("plugin:dialog|open")).toHaveLength(1));
   });
 });
 

@@ -17,11 +17,17 @@ import {
 import { AboutDialog } from "./AboutDialog";
 import { useFileShortcuts } from "./fileShortcuts";
 import { LayoutControls } from "./LayoutControls";
-import { checkForUpdatesCommand, openProjectCommand, saveProjectCommand } from "./menuCommands";
+import {
+  checkForUpdatesCommand,
+  mayReplaceProject,
+  openProjectCommand,
+  saveProjectCommand,
+} from "./menuCommands";
 import { ProjectSummaryDialog } from "../workspace/ProjectSummaryDialog";
 import { NewProjectDialog } from "./NewProjectDialog";
 import { exportProjectReport } from "./projectReportCommand";
 import { ProjectSettingsDialog } from "./ProjectSettingsDialog";
+import { UnsavedChangesDialog, useUnsavedChangesQuestion } from "./UnsavedChangesDialog";
 import type { UpdateCheckResult } from "./updateCheck";
 import { UpdateDialog } from "./UpdateDialog";
 
@@ -31,7 +37,6 @@ const saveShortcut = "Ctrl+S";
 
 const save = () => void saveProjectCommand("save");
 const saveAs = () => void saveProjectCommand("save-as");
-const open = () => void openProjectCommand();
 
 /**
  * Mounts a dialog when it is first opened and keeps it from then on (so that it can close with
@@ -59,6 +64,15 @@ export function TopMenuBar() {
   const reportRunning = useRef(false);
   const [reportBusy, setReportBusy] = useState(false);
   const t = (key: string) => translate(locale, key);
+  // New Project and Open first ask about unsaved changes.
+  const question = useUnsavedChangesQuestion();
+  const { ask } = question;
+  const open = useCallback(async () => {
+    if (await mayReplaceProject(ask)) await openProjectCommand();
+  }, [ask]);
+  const newProject = useCallback(async () => {
+    if (await mayReplaceProject(ask)) setNewProjectOpen(true);
+  }, [ask]);
 
   useFileShortcuts(save, open);
 
@@ -95,9 +109,7 @@ export function TopMenuBar() {
         <MenubarMenu>
           <MenubarTrigger>{t("menu.file")}</MenubarTrigger>
           <MenubarContent>
-            <MenubarItem onSelect={() => setNewProjectOpen(true)}>
-              {t("menu.newProject")}
-            </MenubarItem>
+            <MenubarItem onSelect={newProject}>{t("menu.newProject")}</MenubarItem>
             <MenubarItem onSelect={() => appActions.addToleranceChain()}>
               {t("menu.newChain")}
             </MenubarItem>
@@ -166,6 +178,9 @@ export function TopMenuBar() {
         </MenubarMenu>
       </Menubar>
       <LayoutControls />
+      <MountWhenOpened open={question.open}>
+        <UnsavedChangesDialog open={question.open} onAnswer={question.answer} />
+      </MountWhenOpened>
       <MountWhenOpened open={newProjectOpen}>
         <NewProjectDialog open={newProjectOpen} onOpenChange={setNewProjectOpen} />
       </MountWhenOpened>

@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appActions, appStore } from "../core/store";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
-import { openProjectCommand } from "./menuCommands";
+import { normalizeChain } from "../core/normalize";
+import { saveProjectFile, saveProjectFileAs } from "../core/projectFlows";
+import { createProject } from "../core/records";
+import { openProjectCommand, saveProjectCommand } from "./menuCommands";
 
 let host: FakeHost;
 let alerts: string[];
@@ -65,18 +68,25 @@ describe("openProjectCommand", () => {
   });
 
   it.each([
-    ["en-US", "with 10001 rows it is larger than this program can hold", "at most 10000 rows"],
-    ["zh-CN", "它有 10001 行", "最多 10000 行"],
+    ["en-US", "its chain “ID 2” has 10001 rows", "at most 10000 rows in a chain"],
+    ["zh-CN", "尺寸链「编号 2」有 10001 行", "每条尺寸链最多 10000 行"],
   ] as const)(
-    "in %s, a file of too many rows is refused and says so",
+    "in %s, a file with a chain of too many rows is refused, naming the chain",
     async (locale, said, limit) => {
       appActions.setLocale(locale);
       const before = appStore.getState().project;
-      const rows = Array.from({ length: 10_001 }, () => ({ nominalDim: 1 }));
+      const rows = (count: number) => Array.from({ length: count }, () => ({ nominalDim: 1 }));
       host.openAnswer = "/home/u/huge.kestrane.json";
       host.files.set(
         "/home/u/huge.kestrane.json",
-        utf8(JSON.stringify({ chains: [{ chainRows: rows }] })),
+        utf8(
+          JSON.stringify({
+            chains: [
+              { header: { interfaceId: "1" }, chainRows: rows(9_000) },
+              { header: { interfaceId: "2" }, chainRows: rows(10_001) },
+            ],
+          }),
+        ),
       );
       await openProjectCommand();
       expect(appStore.getState().project).toBe(before);
@@ -119,5 +129,79 @@ describe("openProjectCommand", () => {
     expect(appStore.getState().project.projectName).toBe("Good");
     expect(appStore.getState().projectFilePath).toBe("/home/u/good.kestrane.json");
     expect(alerts).toEqual([]);
+  });
+});
+
+describe("saveProjectCommand", () => {
+  beforeEach(() => appStore.setProjectSaving({ save: saveProjectFile, saveAs: saveProjectFileAs }));
+
+  /** Opens a project of one chain of `rows` rows, the first described with `text`, and edits it. */
+  function editedProject(rows: number, text = "") {
+    const chain = normalizeChain({
+      header: { interfaceId: "7", calculatedInterface: "Seat" },
+      chainRows: Array.from({ length: rows }, (_, i) => ({ description: i ? "" : text })),
+    });
+    appActions.loadProject("/home/u/seat.kestrane.json", {
+      ...createProject("Seat", false),
+      chains: [chain],
+    });
+    appActions.setProjectName("Seat 2");
+  }
+
+  it.each([
+    [
+      "en-US",
+      "a chain of too many rows",
+      () => editedProject(10_001),
+      "The project was not saved: its chain “ID 7 - Seat” has 10001 rows, more than a chain may hold (at most 10000 rows in a chain)",
+    ],
+    [
+      "zh-CN",
+      "a chain of too many rows",
+      () => editedProject(10_001),
+      "未保存项目：尺寸链「编号 7 — Seat」有 10001 行，超过每条尺寸链的上限（最多 10000 行）",
+    ],
+    [
+      "en-US",
+      "texts too large",
+      () => editedProject(2, "x".repeat(30_000_000)),
+      "The project was not saved: at 30.1 MB it is larger than this program opens (at most 30 MB)",
+    ],
+    [
+      "zh-CN",
+      "texts too large",
+      () => editedProject(2, "x".repeat(30_000_000)),
+      "未保存项目：它有 30.1 MB，超过本程序能够打开的上限（最多 30 MB）",
+    ],
+  ] as const)(
+    "in %s, a project with %s is not saved by Save or Save As, and says so",
+    async (locale, _label, arrange, said) => {
+      appActions.setLocale(locale);
+      arrange();
+      const before = appStore.getState();
+      host.saveAnswer = "/home/u/other.kestrane.json";
+      for (const kind of ["save", "save-as"] as const) {
+        await expect(saveProjectCommand(kind)).resolves.toMatchObject({ status: "refused" });
+      }
+      expect(alerts).toHaveLength(2);
+      for (const alert of alerts) expect(alert).toContain(said);
+      expect(host.calls).toEqual([]);
+      expect(appStore.getState()).toMatchObject({
+        project: before.project,
+        projectFilePath: "/home/u/seat.kestrane.json",
+        isDirty: true,
+      });
+    },
+  );
+
+  it("saves a chain made within the limit again once rows are deleted", async () => {
+    editedProject(10_001);
+    await saveProjectCommand("save");
+    appActions.removeChainRow(appStore.getState().chainRows[0].id);
+    await expect(saveProjectCommand("save")).resolves.toEqual({
+      status: "saved",
+      path: "/home/u/seat.kestrane.json",
+    });
+    expect(appStore.getState().isDirty).toBe(false);
   });
 });

@@ -15,6 +15,7 @@
  *   Ctrl+Alt+T  focus the gasket nominal thickness field (Tab then walks the gasket fields)
  *   Ctrl+Alt+P  File > Project Settings (its name field takes the focus)
  *   Ctrl+Alt+W  File > New Project (its name field takes the focus)
+ *   Ctrl+Alt+D  click "Don't Save" in the question about unsaved changes
  *   Ctrl+Alt+E  click the workspace's Export PDF button ("e2e-road-export skipped: no export
  *               button" when the page has none)
  *   Ctrl+Alt+J  File > Print Project Report
@@ -196,6 +197,11 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyG: () => reportAfter(click(gasketBox)),
   KeyP: () => reportAfter(() => chooseMenuEntry("menu.file", "menu.projectSettings")),
   KeyW: () => reportAfter(() => chooseMenuEntry("menu.file", "menu.newProject")),
+  KeyD: click(() =>
+    all("[role=dialog] button").find(
+      (button) => button.textContent === text("unsavedChanges.dontSave"),
+    ),
+  ),
   KeyE: exportChainPdf,
   KeyJ: () => reportAfter(() => chooseMenuEntry("menu.file", "menu.printProject")),
   KeyC: chooseChinese,

@@ -2,6 +2,7 @@ import { useState } from "react";
 import type { ReactNode } from "react";
 import { PlusIcon } from "lucide-react";
 import { Group, Panel, useGroupRef, usePanelRef } from "react-resizable-panels";
+import { maxChainRows } from "../core/projectFlows";
 import { appActions, appStore, type AppStore } from "../core/store";
 import {
   drawingSettleMs,
@@ -13,7 +14,16 @@ import {
   useSpecification,
 } from "./storeHooks";
 import { translate } from "../core/texts";
-import { Button, Label, PanelSeparator, ScrollArea, usePanelSync } from "../kit";
+import {
+  Button,
+  Label,
+  PanelSeparator,
+  ScrollArea,
+  Tooltip,
+  TooltipContent,
+  TooltipTrigger,
+  usePanelSync,
+} from "../kit";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 import { ChainTable } from "./ChainTable";
@@ -102,14 +112,37 @@ function WorkspaceDiagram() {
   );
 }
 
+/**
+ * The add-row button; disabled while the chain holds `maxChainRows` rows or more (a project
+ * made by an older build can hold more), its tooltip saying why. A disabled button takes no
+ * pointer, so the tooltip hangs on a focusable frame around it.
+ */
 function AddRowBar() {
   const locale = useLocale();
+  const rows = useAppStore((state) => state.chainRows.length);
+  const full = rows >= maxChainRows;
+  const button = (
+    <Button type="button" size="sm" disabled={full} onClick={appActions.addChainRow}>
+      <PlusIcon className="size-3.5" aria-hidden="true" />
+      {translate(locale, "workspace.addRow")}
+    </Button>
+  );
   return (
     <div className="flex justify-end border-b px-4 py-2">
-      <Button type="button" size="sm" onClick={appActions.addChainRow}>
-        <PlusIcon className="size-3.5" aria-hidden="true" />
-        {translate(locale, "workspace.addRow")}
-      </Button>
+      {full ? (
+        <Tooltip>
+          <TooltipTrigger asChild>
+            <span data-slot="add-row-limit" tabIndex={0} className="inline-flex outline-none">
+              {button}
+            </span>
+          </TooltipTrigger>
+          <TooltipContent>
+            {translate(locale, "workspace.addRowLimit", { rows, limit: maxChainRows })}
+          </TooltipContent>
+        </Tooltip>
+      ) : (
+        button
+      )}
     </div>
   );
 }
