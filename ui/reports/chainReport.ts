@@ -28,8 +28,9 @@ import {
   pageTop,
   reportTableStyle,
   setTextStyle,
-  longestWordWidth,
   shortenToWidth,
+  widestWord,
+  wrapText,
 } from "./pageModel";
 import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
 import {
@@ -143,59 +144,75 @@ export function drawSpecificationGrid(
  */
 const headingRoom = 4 + 2.5 + 2 * (4 + 1.5) + 4;
 
-const inputColumnWidths = [10, 24, 22, 38, 12, 20, 26, 12];
-/** The columns of figures (nominal, tolerance, Cp), widened to their widest value. */
-const figureColumns = [5, 6, 7];
-/** The type and part columns, widened to their longest word. */
-const wordColumns = [1, 2];
-/** How far the description may give way to the figures and words. */
-const narrowestTextColumns: Readonly<Record<number, number>> = { 3: 20 };
+const inputColumnCount = 8;
+const partColumn = 2;
+const descriptionColumn = 3;
+/** The part code and the description share what the other columns leave, 22 : 38. */
+const partShare = 22 / (22 + 38);
+/** The least room the part code and the description keep together. */
+const textColumnsFloor = 60;
+/** A cell's side padding (2.5 each side) and half a millimetre to spare. */
+const sidePadding = 2 * 2.5;
+const widthPadding = sidePadding + 0.5;
 
 /**
- * The input table's column widths: the usual ones, with each figure column widened so that its
- * widest value stands on one line. The room comes first from the part of the content width the
- * table leaves free, then from the description; the type and part columns are widened to
- * their longest word in the same way.
+ * The columns that each cell of an input table line stands in, or undefined for the one line
+ * of an empty table (it spans every column). A fit row's second line holds the part, the
+ * description and the three figures: the other columns are spanned from its first line.
  */
-export function inputColumnWidthsFor(doc: jsPDF, body: readonly RowInput[]): number[] {
-  const widths = [...inputColumnWidths];
+function lineColumns(line: RowInput): readonly number[] | undefined {
+  if (!Array.isArray(line) || line.length === 1) return undefined;
+  return line.length === inputColumnCount ? [0, 1, 2, 3, 4, 5, 6, 7] : [2, 3, 5, 6, 7];
+}
+
+const cellText = (cell: unknown): string =>
+  typeof cell === "object" && cell !== null && "content" in cell
+    ? String((cell as { content: unknown }).content)
+    : String(cell ?? "");
+
+/**
+ * The input table's column widths, filling the content width. No., type, direction and the
+ * figures are as wide as their widest word and their head's; the part code and the
+ * description share the rest, 22 : 38, so that a long code wraps within its column instead of
+ * taking the description's room. Should the figures leave the two less than 60 mm, they give
+ * way, down to their heads' width, and their longest figures wrap.
+ */
+export function inputColumnWidthsFor(
+  doc: jsPDF,
+  head: readonly string[],
+  body: readonly RowInput[],
+): number[] {
+  setTextStyle(doc, fontSizes.body, "bold");
+  const least = head.map((label) => widestWord(doc, label) + widthPadding);
+  const widths = [...least];
   setTextStyle(doc, fontSizes.body, "normal");
-  const padding = 2 * 2.5 + 0.5;
-  const cellText = (cell: unknown) =>
-    typeof cell === "object" && cell !== null && "content" in cell
-      ? String((cell as { content: unknown }).content)
-      : String(cell ?? "");
-  const widest = new Map<number, number>();
-  for (const row of body) {
-    // The one line of an empty table spans every column and holds no figure.
-    if (!Array.isArray(row) || row.length === 1) continue;
-    // A fit row's second line has no cells for the spanned columns: it ends at the same column.
-    const offset = inputColumnWidths.length - row.length;
-    row.forEach((cell, i) => {
-      const column = i + offset;
-      const lines = cellText(cell).split("\n");
-      let width: number;
-      if (figureColumns.includes(column)) {
-        width = Math.max(...lines.map((line) => doc.getTextWidth(line)));
-      } else if (wordColumns.includes(column)) {
-        width = Math.max(...lines.map((line) => longestWordWidth(doc, line)));
-      } else return;
-      widest.set(column, Math.max(widest.get(column) ?? 0, width + padding));
+  for (const line of body) {
+    const columns = lineColumns(line);
+    if (columns === undefined || !Array.isArray(line)) continue;
+    line.forEach((cell, i) => {
+      const column = columns[i];
+      if (column === partColumn || column === descriptionColumn) return;
+      widths[column] = Math.max(widths[column], widestWord(doc, cellText(cell)) + widthPadding);
     });
   }
-  let needed = 0;
-  for (const column of [...figureColumns, ...wordColumns]) {
-    const extra = Math.max(0, (widest.get(column) ?? 0) - widths[column]);
-    widths[column] += extra;
-    needed += extra;
+  const sized = widths
+    .map((_, column) => column)
+    .filter((column) => column > descriptionColumn || column < partColumn);
+  const sum = (columns: readonly number[], of: readonly number[]) =>
+    columns.reduce((total, column) => total + of[column], 0);
+  const room = contentWidth - textColumnsFloor;
+  const asked = sum(sized, widths);
+  if (asked > room) {
+    const leastSum = sum(sized, least);
+    const extra = asked - leastSum;
+    const scale = extra > 0 ? Math.max(0, room - leastSum) / extra : 0;
+    for (const column of sized) {
+      widths[column] = least[column] + (widths[column] - least[column]) * scale;
+    }
   }
-  needed -= Math.min(needed, contentWidth - inputColumnWidths.reduce((sum, w) => sum + w, 0));
-  for (const [key, narrowest] of Object.entries(narrowestTextColumns)) {
-    const column = Number(key);
-    const give = Math.min(needed, Math.max(0, widths[column] - narrowest));
-    widths[column] -= give;
-    needed -= give;
-  }
+  const free = contentWidth - sum(sized, widths);
+  widths[partColumn] = Math.max(least[partColumn], free * partShare);
+  widths[descriptionColumn] = free - widths[partColumn];
   return widths;
 }
 
@@ -227,7 +244,7 @@ const spanned = (content: string, halign?: "center"): CellInput => ({
 /** The body of the chain input table: a line per linear row, two lines per fit row. */
 export function chainInputRows(rows: readonly ChainRow[], locale: Locale): RowInput[] {
   const texts = reportTexts(locale);
-  if (rows.length === 0) return [[{ content: texts.noItems, colSpan: inputColumnWidths.length }]];
+  if (rows.length === 0) return [[{ content: texts.noItems, colSpan: inputColumnCount }]];
   const body: RowInput[] = [];
   for (const row of rows) {
     const no = formatText(row.no);
@@ -275,17 +292,18 @@ export function chainInputRows(rows: readonly ChainRow[], locale: Locale): RowIn
 /** Section 3: the table of the chain's rows; returns the y below it + 11.5. */
 export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: number): number {
   const texts = reportTexts(input.locale);
+  const labels = chainInputHead(input.locale);
+  const body = chainInputRows(input.chainRows, input.locale);
+  const widths = inputColumnWidthsFor(doc, labels, body);
   // The heading stays with the head row and the first entry (two lines for a fit row).
   const firstEntryLines = input.chainRows[0]?.itemType === "shaft-hole" ? 2 : 1;
   const room = 4 + (1 + firstEntryLines) * (lineHeight(fontSizes.body) + 4.4) + 1;
   const top = drawSectionHeading(doc, 3, texts.sectionChainInput, ensureSpace(doc, y, room));
-  const body = chainInputRows(input.chainRows, input.locale);
   const last = input.chainRows[input.chainRows.length - 1];
   const lastEntryLines = last?.itemType === "shaft-hole" ? 2 : 1;
-  const head = chainInputHead(input.locale).map((content, index) =>
+  const head = labels.map((content, index) =>
     centredInputHeads.has(index) ? { content, styles: { halign: "center" as const } } : content,
   );
-  const widths = inputColumnWidthsFor(doc, body);
   const columnStyles = Object.fromEntries(
     widths.map((width, index) => [
       index,
@@ -295,12 +313,16 @@ export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: numb
       },
     ]),
   );
+  const style = reportTableStyle({
+    startY: top,
+    bodyRows: body.length,
+    lastEntryStart: body.length - lastEntryLines,
+  });
   const end = drawTable(doc, {
-    ...reportTableStyle({
-      startY: top,
-      bodyRows: body.length,
-      lastEntryStart: body.length - lastEntryLines,
-    }),
+    ...style,
+    // Every cell wraps as `wrapText` does: part codes after their hyphens, Chinese text
+    // between characters, a word broken only when it alone is wider than its column.
+    styles: { ...style.styles, overflow: (text, width) => wrapText(doc, text, width) },
     tableWidth: widths.reduce((sum, width) => sum + width, 0),
     head: [head],
     body,

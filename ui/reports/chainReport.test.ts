@@ -1,0 +1,65 @@
+import { describe, expect, test } from "vitest";
+import type { ChainRow } from "../core/records";
+import type { Locale } from "../core/texts";
+import { fakeTextDoc } from "../testing/fakeTextDoc";
+import { okChain, plmCodesProject } from "../testing/reportFixtures";
+import { chainInputHead, chainInputRows, inputColumnWidthsFor } from "./chainReport";
+
+describe("the chain input table's columns", () => {
+  const locales: Locale[] = ["en-US", "zh-CN"];
+  const widthsOf = (rows: readonly ChainRow[], locale: Locale) => {
+    const doc = fakeTextDoc();
+    return inputColumnWidthsFor(doc, chainInputHead(locale), chainInputRows(rows, locale));
+  };
+  const plmRows = (locale: Locale) =>
+    plmCodesProject(locale).chains.flatMap((chain) => chain.chainRows);
+
+  test.each(locales)(
+    "%s: long part codes and descriptions change no width; the table fills the content width",
+    (locale) => {
+      const widths = widthsOf(plmRows(locale), locale);
+      expect(widths).toEqual(widthsOf(okChain(locale).chainRows, locale));
+      expect(widths.reduce((sum, width) => sum + width, 0)).toBeCloseTo(174, 6);
+      // The part code and the description share their room 22 : 38.
+      expect(widths[2] / widths[3]).toBeCloseTo(22 / 38, 6);
+    },
+  );
+
+  test.each(locales)("%s: every head label and every figure fits its column whole", (locale) => {
+    const doc = fakeTextDoc();
+    const head = chainInputHead(locale);
+    const body = chainInputRows(plmRows(locale), locale);
+    const widths = inputColumnWidthsFor(doc, head, body);
+    head.forEach((label, column) => {
+      expect(widths[column]).toBeGreaterThanOrEqual(doc.getTextWidth(label) + 5);
+    });
+    for (const line of body) {
+      if (!Array.isArray(line) || line.length !== 8) continue;
+      for (const column of [0, 4, 5, 6, 7]) {
+        const cell = line[column];
+        const text =
+          typeof cell === "object" && cell !== null && "content" in cell
+            ? String(cell.content)
+            : String(cell);
+        expect(widths[column]).toBeGreaterThanOrEqual(doc.getTextWidth(text) + 5);
+      }
+    }
+  });
+
+  test("figures too wide for the page give way: the table stays 174 mm, text columns keep 60", () => {
+    const huge = okChain().chainRows.map((row) => ({
+      ...row,
+      nominalDim: 1e20,
+      dimTolerance: -1e20,
+      cp: 1e20,
+      holeNominal: 1e20,
+    }));
+    const widths = widthsOf(huge, "en-US");
+    expect(widths.reduce((sum, width) => sum + width, 0)).toBeCloseTo(174, 6);
+    expect(widths[2] + widths[3]).toBeCloseTo(60, 6);
+    const doc = fakeTextDoc();
+    chainInputHead("en-US").forEach((label, column) => {
+      expect(widths[column]).toBeGreaterThanOrEqual(doc.getTextWidth(label) + 5);
+    });
+  });
+});
