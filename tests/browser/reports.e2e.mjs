@@ -511,6 +511,38 @@ export const reportsCases = [
       expectInputTableHeads(chain, heads);
     },
   ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `PLM part codes (${locale}): the input table's head stays with its first entry wherever the table starts`,
+    async ({ page }) => {
+      await openReportsPage(page);
+      const { heads } = await page.evaluate(
+        ([l]) => window.reportHarness.plmTexts(l),
+        [locale],
+      );
+      // The second chain opens with a paragraph, the third with a fit row, from mid-page to
+      // the page's last lines.
+      const [from, to, step] = [150, 266, 3];
+      for (const index of [1, 2]) {
+        const path = await report(
+          page,
+          `plm-tables-${index}-${locale}`,
+          ([l, i, ...range]) =>
+            window.reportHarness.plmInputTables(l, i, ...range),
+          locale,
+          index,
+          from,
+          to,
+          step,
+        );
+        expectReadableLayout(path);
+        const tables = Math.floor((to - from) / step) + 1;
+        assert(
+          expectInputTableHeads(path, heads) >= tables,
+          "a head for every table",
+        );
+      }
+    },
+  ]),
   [
     "a 20-chain project report prints readably",
     async ({ page }) => {

@@ -11,6 +11,7 @@ import type { ChainHeader, ChainRow, Specification } from "../core/records";
 import type { Locale } from "../core/texts";
 import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
 import {
+  contentEnd,
   contentRight,
   contentWidth,
   createReportDocument,
@@ -169,6 +170,10 @@ const cellText = (cell: unknown): string =>
   typeof cell === "object" && cell !== null && "content" in cell
     ? String((cell as { content: unknown }).content)
     : String(cell ?? "");
+const cellRowSpan = (cell: unknown): number =>
+  typeof cell === "object" && cell !== null && "rowSpan" in cell
+    ? Number((cell as { rowSpan: unknown }).rowSpan)
+    : 1;
 
 /**
  * The input table's column widths, filling the content width. No., type, direction and the
@@ -214,6 +219,55 @@ export function inputColumnWidthsFor(
   widths[partColumn] = Math.max(least[partColumn], free * partShare);
   widths[descriptionColumn] = free - widths[partColumn];
   return widths;
+}
+
+const cellPaddingY = 2 * 2.2;
+
+/** The height the table component gives a cell: its lines at the column's width, and padding. */
+function cellHeight(doc: jsPDF, text: string, width: number): number {
+  return (
+    wrapText(doc, text, width - sidePadding).length * lineHeight(fontSizes.body) + cellPaddingY
+  );
+}
+
+/**
+ * The height that the table component gives the head row and the first entry (one line, or a
+ * fit row's two, which its spanning cells share evenly), the cells wrapped as in the table.
+ */
+export function inputTableOpening(
+  doc: jsPDF,
+  head: readonly string[],
+  body: readonly RowInput[],
+  widths: readonly number[],
+): { head: number; firstEntry: number } {
+  setTextStyle(doc, fontSizes.body, "bold");
+  const headHeight = Math.max(
+    ...head.map((label, column) => cellHeight(doc, label, widths[column])),
+  );
+  setTextStyle(doc, fontSizes.body, "normal");
+  const [first, second] = body;
+  const spans = Array.isArray(first) && first.some((cell) => cellRowSpan(cell) > 1);
+  const lines =
+    spans && second !== undefined ? [first, second] : first === undefined ? [] : [first];
+  let spanned = 0;
+  const heights = lines.map((line) => {
+    const columns = lineColumns(line);
+    if (columns === undefined || !Array.isArray(line)) {
+      return cellHeight(doc, cellText(Array.isArray(line) ? line[0] : ""), contentWidth);
+    }
+    let tallest = 0;
+    line.forEach((cell, i) => {
+      const height = cellHeight(doc, cellText(cell), widths[columns[i]]);
+      if (cellRowSpan(cell) > 1) spanned = Math.max(spanned, height);
+      else tallest = Math.max(tallest, height);
+    });
+    return tallest;
+  });
+  const firstEntry = heights.reduce(
+    (total, height) => total + Math.max(height, spanned / lines.length),
+    0,
+  );
+  return { head: headHeight, firstEntry };
 }
 
 const centredInputColumns = new Set([0, 4, 5, 6, 7]);
@@ -295,9 +349,13 @@ export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: numb
   const labels = chainInputHead(input.locale);
   const body = chainInputRows(input.chainRows, input.locale);
   const widths = inputColumnWidthsFor(doc, labels, body);
-  // The heading stays with the head row and the first entry (two lines for a fit row).
-  const firstEntryLines = input.chainRows[0]?.itemType === "shaft-hole" ? 2 : 1;
-  const room = 4 + (1 + firstEntryLines) * (lineHeight(fontSizes.body) + 4.4) + 1;
+  // The heading stays with the head row and the first entry; an entry taller than a page
+  // starts where it is and goes on over the page break, so only its first line is kept.
+  const opening = inputTableOpening(doc, labels, body, widths);
+  const oneLine = lineHeight(fontSizes.body) + cellPaddingY;
+  const tallest = contentEnd - pageTop - 4 - opening.head - 1;
+  const entry = opening.firstEntry > tallest ? oneLine : opening.firstEntry;
+  const room = 4 + opening.head + entry + 1;
   const top = drawSectionHeading(doc, 3, texts.sectionChainInput, ensureSpace(doc, y, room));
   const last = input.chainRows[input.chainRows.length - 1];
   const lastEntryLines = last?.itemType === "shaft-hole" ? 2 : 1;

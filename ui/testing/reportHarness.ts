@@ -12,9 +12,10 @@ import {
   buildChainReport,
   chainInputHead,
   chainInputRows,
+  drawChainInputTable,
   type ChainReportInput,
 } from "../reports/chainReport";
-import { documentBytes } from "../reports/pageModel";
+import { createReportDocument, documentBytes } from "../reports/pageModel";
 import { buildProjectReport, type ProjectReportInput } from "../reports/projectReport";
 import { loadReportFont, toBase64 } from "../reports/reportFont";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
@@ -194,6 +195,20 @@ const harness = {
     codes: plmPartCodes,
     unbroken: unbrokenPartCode,
   }),
+  /**
+   * The input table of chain `index` of the chains with PLM part codes, drawn from each y of
+   * `from` to `to` in steps of `step`, each on a page of its own.
+   */
+  plmInputTables: async (locale: Locale, index: number, from: number, to: number, step: number) => {
+    const project = plmCodesProject(locale);
+    const input = chainInput(project, project.chains[index], locale);
+    const doc = await createReportDocument();
+    for (let y = from; y <= to; y += step) {
+      if (y > from) doc.addPage();
+      drawChainInputTable(doc, input, y);
+    }
+    return toBase64(documentBytes(doc));
+  },
   /** Milliseconds of the first font load of this page (fetch and Base64). */
   async timeFontLoad() {
     const start = performance.now();
