@@ -480,8 +480,9 @@ export const reportsCases = [
     },
   ]),
   ...["en-US", "zh-CN"].map((locale) => [
-    `PLM part codes (${locale}): inside the margins, heads whole, codes wrapped at their hyphens`,
+    `PLM part codes (${locale}): inside the margins, heads whole, codes wrapped at their hyphens, the header keeps the chain`,
     async ({ page }) => {
+      const english = locale === "en-US";
       const longName =
         "Gearbox housing GH-200 rev C, left bearing seat, cover flange and gasket seal tolerance study";
       await openReportsPage(page);
@@ -509,6 +510,22 @@ export const reportsCases = [
       }
       assert(expectInputTableHeads(project, heads) >= 3, "a head per chain");
       expectInputTableHeads(chain, heads);
+      // A long project name is shortened; the chain's label and the chain count stay whole.
+      const [chainHeader] = pageTexts(chain)[0]
+        .split("\n")
+        .filter((l) => l.includes("："));
+      const label = english
+        ? "… · ID 2 - Housing gap"
+        : "… · 编号 2 — 壳体间隙";
+      assert(
+        chainHeader.includes(label) && chainHeader.includes(exportedAt),
+        `chain header: ${chainHeader}`,
+      );
+      const [projectHeader] = pageTexts(project)[0]
+        .split("\n")
+        .filter((l) => l.includes("："));
+      const count = english ? "… · 3 chains" : "… · 3 公差链";
+      assert(projectHeader.includes(count), `project header: ${projectHeader}`);
     },
   ]),
   ...["en-US", "zh-CN"].map((locale) => [

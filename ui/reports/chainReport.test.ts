@@ -3,7 +3,12 @@ import type { ChainRow } from "../core/records";
 import type { Locale } from "../core/texts";
 import { fakeTextDoc } from "../testing/fakeTextDoc";
 import { okChain, plmCodesProject } from "../testing/reportFixtures";
-import { chainInputHead, chainInputRows, inputColumnWidthsFor } from "./chainReport";
+import {
+  chainInputHead,
+  chainInputRows,
+  headerFactsLine,
+  inputColumnWidthsFor,
+} from "./chainReport";
 
 describe("the chain input table's columns", () => {
   const locales: Locale[] = ["en-US", "zh-CN"];
@@ -61,5 +66,37 @@ describe("the chain input table's columns", () => {
     chainInputHead("en-US").forEach((label, column) => {
       expect(widths[column]).toBeGreaterThanOrEqual(doc.getTextWidth(label) + 5);
     });
+  });
+});
+
+describe("the header's line of facts", () => {
+  const room = 100;
+  // 8 pt: every Latin character is 1.6 mm wide, so 62 characters fill the 100 mm.
+  const doc = () => {
+    const fake = fakeTextDoc();
+    fake.setFontSize(8);
+    return fake;
+  };
+  const lead = "Project：";
+  const chain = " · ID 2 - Housing gap";
+
+  test.each([
+    ["a line that fits is printed whole", "Bracket", chain, `${lead}Bracket${chain}`],
+    [
+      "a long name is shortened and the chain's label kept whole",
+      "Gearbox housing GH-200 rev C, left bearing seat and cover flange",
+      chain,
+      `${lead}Gearbox housing GH-200 rev C, l…${chain}`,
+    ],
+    [
+      "a label wider than two thirds of the room is shortened too, the name keeping a third",
+      "Gearbox housing GH-200 rev C, left bearing seat and cover flange",
+      " · ID 2 - Bearing seat to cover flange gap (left side), measured in order",
+      `${lead}Gearbox housing… · ID 2 - Bearing seat to cover flan…`,
+    ],
+  ])("%s", (_, name, tail, expected) => {
+    const line = headerFactsLine(doc(), { lead, name, tail }, room);
+    expect(line).toBe(expected);
+    expect(doc().getTextWidth(line)).toBeLessThanOrEqual(room);
   });
 });

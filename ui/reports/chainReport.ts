@@ -75,20 +75,53 @@ export function drawReportHeader(doc: jsPDF, input: ChainReportInput): number {
   drawDocumentHeader(
     doc,
     texts.reportTitle,
-    `${texts.project}${labelColon}${projectDisplayName(input.projectName, input.locale)} \u00b7 ${input.chainLabel}`,
+    {
+      lead: `${texts.project}${labelColon}`,
+      name: projectDisplayName(input.projectName, input.locale),
+      tail: ` \u00b7 ${input.chainLabel}`,
+    },
     `${texts.exported}${labelColon}${input.exportedAt}`,
   );
   return contentTop;
 }
 
+/** The facts of a report's header line: a label, the project's name and what follows it. */
+export interface HeaderFacts {
+  readonly lead: string;
+  readonly name: string;
+  readonly tail: string;
+}
+
+/**
+ * The facts as they fit in `width` (current font and size). The project's name is shortened
+ * first, so that the chain's label (or the chain count) stays whole; only a tail wider than
+ * two thirds of the room is shortened too, the name keeping the other third.
+ */
+export function headerFactsLine(doc: jsPDF, facts: HeaderFacts, width: number): string {
+  const { lead, name, tail } = facts;
+  const whole = `${lead}${name}${tail}`;
+  if (doc.getTextWidth(whole) <= width) return whole;
+  const room = width - doc.getTextWidth(lead);
+  const nameWidth = doc.getTextWidth(name);
+  const nameRoom = Math.max(room - doc.getTextWidth(tail), Math.min(nameWidth, room / 3));
+  const shownName = shortenToWidth(doc, name, nameRoom);
+  const shownTail = shortenToWidth(doc, tail, room - doc.getTextWidth(shownName));
+  return `${lead}${shownName}${shownTail}`;
+}
+
 /** The header of both reports: the title, a line of facts with the export time, a rule. */
-export function drawDocumentHeader(doc: jsPDF, title: string, facts: string, exported: string) {
+export function drawDocumentHeader(
+  doc: jsPDF,
+  title: string,
+  facts: HeaderFacts,
+  exported: string,
+) {
   setTextStyle(doc, fontSizes.title, "bold");
   doc.text(title, marginX, 24);
   setTextStyle(doc, fontSizes.small, "normal");
-  // The facts take what the export time leaves of the line, shortened with "…" if need be.
+  // The facts take what the export time leaves of the line.
   const exportedWidth = Math.min(doc.getTextWidth(exported), contentWidth / 2);
-  doc.text(shortenToWidth(doc, facts, contentWidth - exportedWidth - 4), marginX, 32);
+  doc.text(headerFactsLine(doc, facts, contentWidth - exportedWidth - 4), marginX, 32);
   doc.text(shortenToWidth(doc, exported, exportedWidth), contentRight, 32, { align: "right" });
   drawRule(doc, 37);
 }
