@@ -20,15 +20,27 @@ describe("the chain input table's columns", () => {
     plmCodesProject(locale).chains.flatMap((chain) => chain.chainRows);
 
   test.each(locales)(
-    "%s: long part codes and descriptions change no width; the table fills the content width",
+    "%s: long part codes and descriptions change no width; ordinary figures keep the usual widths",
     (locale) => {
       const widths = widthsOf(plmRows(locale), locale);
       expect(widths).toEqual(widthsOf(okChain(locale).chainRows, locale));
-      expect(widths.reduce((sum, width) => sum + width, 0)).toBeCloseTo(174, 6);
-      // The part code and the description share their room 22 : 38.
-      expect(widths[2] / widths[3]).toBeCloseTo(22 / 38, 6);
+      // The usual widths, or a head's longest word where the stand-in measures it wider.
+      [10, 24, 22, 38, 12, 20, 26, 12].forEach((usual, column) =>
+        expect(widths[column]).toBeGreaterThanOrEqual(usual),
+      );
+      expect([widths[2], widths[3]]).toEqual([22, 38]);
     },
   );
+
+  test("a wider figure widens its column into the content width; the part code and the description keep theirs", () => {
+    const rows = okChain().chainRows.map((row, i) =>
+      i === 0 ? { ...row, nominalDim: -123456.789 } : row,
+    );
+    const widths = widthsOf(rows, "en-US");
+    expect(widths[5]).toBeGreaterThan(20);
+    expect(widths.reduce((sum, width) => sum + width, 0)).toBeLessThanOrEqual(174 + 1e-9);
+    expect([widths[2], widths[3]]).toEqual([22, 38]);
+  });
 
   test.each(locales)("%s: every head label and every figure fits its column whole", (locale) => {
     const doc = fakeTextDoc();

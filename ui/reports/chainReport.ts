@@ -178,13 +178,12 @@ export function drawSpecificationGrid(
  */
 const headingRoom = 4 + 2.5 + 2 * (4 + 1.5) + 4;
 
-const inputColumnCount = 8;
+const inputColumnWidths = [10, 24, 22, 38, 12, 20, 26, 12];
+const inputColumnCount = inputColumnWidths.length;
 const partColumn = 2;
 const descriptionColumn = 3;
-/** The part code and the description share what the other columns leave, 22 : 38. */
-const partShare = 22 / (22 + 38);
-/** The least room the part code and the description keep together. */
-const textColumnsFloor = 60;
+/** The room of the part code and the description together. */
+const textColumnsWidth = inputColumnWidths[partColumn] + inputColumnWidths[descriptionColumn];
 /** A cell's side padding (2.5 each side) and half a millimetre to spare. */
 const sidePadding = 2 * 2.5;
 const widthPadding = sidePadding + 0.5;
@@ -209,11 +208,12 @@ const cellRowSpan = (cell: unknown): number =>
     : 1;
 
 /**
- * The input table's column widths, filling the content width. No., type, direction and the
- * figures are as wide as their widest word and their head's; the part code and the
- * description share the rest, 22 : 38, so that a long code wraps within its column instead of
- * taking the description's room. Should the figures leave the two less than 60 mm, they give
- * way, down to their heads' width, and their longest figures wrap.
+ * The input table's column widths: the usual ones (164 mm in all), No., type, direction and the
+ * figures widened where their widest word or their head's is wider. The part code and the
+ * description keep 22 and 38 mm, a long code wrapping within its column instead of taking the
+ * description's room; the table grows into the rest of the content width for wider figures
+ * and, should even that not hold them, the figures give way, down to their heads' width, and
+ * their longest figures wrap.
  */
 export function inputColumnWidthsFor(
   doc: jsPDF,
@@ -222,7 +222,7 @@ export function inputColumnWidthsFor(
 ): number[] {
   setTextStyle(doc, fontSizes.body, "bold");
   const least = head.map((label) => widestWord(doc, label) + widthPadding);
-  const widths = [...least];
+  const widths = least.map((width, column) => Math.max(width, inputColumnWidths[column]));
   setTextStyle(doc, fontSizes.body, "normal");
   for (const line of body) {
     const columns = lineColumns(line);
@@ -238,7 +238,7 @@ export function inputColumnWidthsFor(
     .filter((column) => column > descriptionColumn || column < partColumn);
   const sum = (columns: readonly number[], of: readonly number[]) =>
     columns.reduce((total, column) => total + of[column], 0);
-  const room = contentWidth - textColumnsFloor;
+  const room = contentWidth - textColumnsWidth;
   const asked = sum(sized, widths);
   if (asked > room) {
     const leastSum = sum(sized, least);
@@ -248,9 +248,8 @@ export function inputColumnWidthsFor(
       widths[column] = least[column] + (widths[column] - least[column]) * scale;
     }
   }
-  const free = contentWidth - sum(sized, widths);
-  widths[partColumn] = Math.max(least[partColumn], free * partShare);
-  widths[descriptionColumn] = free - widths[partColumn];
+  widths[partColumn] = inputColumnWidths[partColumn];
+  widths[descriptionColumn] = inputColumnWidths[descriptionColumn];
   return widths;
 }
 
