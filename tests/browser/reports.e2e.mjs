@@ -143,8 +143,11 @@ function expectReadableLayout(path, whole = []) {
     const where = (word) =>
       `page ${index + 1} "${word.text}" at ${word.x0.toFixed(1)},${word.y0.toFixed(1)}`;
     for (const word of words) {
-      // A label and its value print as one word ("Axis：X"): each counts as a word.
-      for (const part of [word.text, ...word.text.split("：")]) found.add(part);
+      // A label and its value print as one word ("Axis：X"): each counts as a word; so does
+      // each piece of a part code up to a hyphen, where the code may wrap.
+      const pieces = word.text.split(/(?<=[^-]-)(?=[^-])/);
+      for (const part of [word.text, ...word.text.split("："), ...pieces])
+        found.add(part);
       assert(
         word.x0 >= points(18) - 0.5 && word.x1 <= points(192) + 0.5,
         `${where(word)} crosses a margin (to ${word.x1.toFixed(1)})`,
@@ -175,6 +178,68 @@ function expectReadableLayout(path, whole = []) {
     broken.length === 0,
     `split or missing words: ${broken.slice(0, 12).join(" | ")}`,
   );
+}
+
+/** The words of each line of a page, left to right: words whose tops lie within 1 pt. */
+function lineOf(words, word) {
+  return words
+    .filter((other) => Math.abs(other.y0 - word.y0) < 1)
+    .sort((a, b) => a.x0 - b.x0);
+}
+
+/**
+ * The chain input table's head rows (the lines that begin with "No."): each holds the labels
+ * whole, in order, and a head is followed on its page by more than the footer, so that it
+ * never stands alone at a page's foot. Returns how many heads there were.
+ */
+function expectInputTableHeads(path, labels) {
+  let heads = 0;
+  wordBoxes(path).forEach((words, index) => {
+    for (const word of words.filter((each) => each.text === "No.")) {
+      heads += 1;
+      const line = lineOf(words, word).map((each) => each.text);
+      assert(
+        line.join(" | ") === labels.join(" | "),
+        `page ${index + 1} head: ${line.join(" | ")}`,
+      );
+      const below = words.filter(
+        (each) => each.y0 > word.y1 && each.y1 < points(284),
+      );
+      assert(
+        below.length > 0,
+        `page ${index + 1}: the table head stands alone`,
+      );
+    }
+  });
+  return heads;
+}
+
+/**
+ * Every printed piece of a part code begins and ends where the code's hyphens allow; only the
+ * `unbroken` code, a token wider than its column, is broken between characters.
+ */
+function expectCodesBrokenAtHyphens(path, codes, unbroken) {
+  const boundary = (code, at) =>
+    at === 0 || at === code.length || code[at - 1] === "-";
+  for (const words of wordBoxes(path)) {
+    for (const { text } of words) {
+      if (text.length < 2 || unbroken.includes(text)) continue;
+      const within = codes.filter((code) => code.includes(text));
+      if (within.length === 0) continue;
+      const whole = within.some((code) => {
+        for (
+          let at = code.indexOf(text);
+          at >= 0;
+          at = code.indexOf(text, at + 1)
+        ) {
+          if (boundary(code, at) && boundary(code, at + text.length))
+            return true;
+        }
+        return false;
+      });
+      assert(whole, `"${text}" breaks a part code inside a part`);
+    }
+  }
 }
 
 const englishSections = [
@@ -412,6 +477,87 @@ export const reportsCases = [
         pageTexts(chain)[0].includes(exportedAt),
         "export time in the header",
       );
+    },
+  ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `PLM part codes (${locale}): inside the margins, heads whole, codes wrapped at their hyphens, the header keeps the chain`,
+    async ({ page }) => {
+      const english = locale === "en-US";
+      const longName =
+        "Gearbox housing GH-200 rev C, left bearing seat, cover flange and gasket seal tolerance study";
+      await openReportsPage(page);
+      const { heads, codes, unbroken } = await page.evaluate(
+        ([l]) => window.reportHarness.plmTexts(l),
+        [locale],
+      );
+      const project = await report(
+        page,
+        `plm-project-${locale}`,
+        ([l, n]) => window.reportHarness.plmProjectReport(l, n),
+        locale,
+        longName,
+      );
+      const chain = await report(
+        page,
+        `plm-chain-${locale}`,
+        ([l, n]) => window.reportHarness.plmChainReport(l, 1, n),
+        locale,
+        longName,
+      );
+      for (const path of [project, chain]) {
+        expectReadableLayout(path);
+        expectCodesBrokenAtHyphens(path, codes, unbroken);
+      }
+      assert(expectInputTableHeads(project, heads) >= 3, "a head per chain");
+      expectInputTableHeads(chain, heads);
+      // A long project name is shortened; the chain's label and the chain count stay whole.
+      const [chainHeader] = pageTexts(chain)[0]
+        .split("\n")
+        .filter((l) => l.includes("："));
+      const label = english
+        ? "… · ID 2 - Housing gap"
+        : "… · 编号 2 — 壳体间隙";
+      assert(
+        chainHeader.includes(label) && chainHeader.includes(exportedAt),
+        `chain header: ${chainHeader}`,
+      );
+      const [projectHeader] = pageTexts(project)[0]
+        .split("\n")
+        .filter((l) => l.includes("："));
+      const count = english ? "… · 3 chains" : "… · 3 公差链";
+      assert(projectHeader.includes(count), `project header: ${projectHeader}`);
+    },
+  ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `PLM part codes (${locale}): the input table's head stays with its first entry wherever the table starts`,
+    async ({ page }) => {
+      await openReportsPage(page);
+      const { heads } = await page.evaluate(
+        ([l]) => window.reportHarness.plmTexts(l),
+        [locale],
+      );
+      // The second chain opens with a paragraph, the third with a fit row, from mid-page to
+      // the page's last lines.
+      const [from, to, step] = [150, 266, 3];
+      for (const index of [1, 2]) {
+        const path = await report(
+          page,
+          `plm-tables-${index}-${locale}`,
+          ([l, i, ...range]) =>
+            window.reportHarness.plmInputTables(l, i, ...range),
+          locale,
+          index,
+          from,
+          to,
+          step,
+        );
+        expectReadableLayout(path);
+        const tables = Math.floor((to - from) / step) + 1;
+        assert(
+          expectInputTableHeads(path, heads) >= tables,
+          "a head for every table",
+        );
+      }
     },
   ]),
   [

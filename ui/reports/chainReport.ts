@@ -11,6 +11,7 @@ import type { ChainHeader, ChainRow, Specification } from "../core/records";
 import type { Locale } from "../core/texts";
 import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
 import {
+  contentEnd,
   contentRight,
   contentWidth,
   createReportDocument,
@@ -28,8 +29,9 @@ import {
   pageTop,
   reportTableStyle,
   setTextStyle,
-  longestWordWidth,
   shortenToWidth,
+  widestWord,
+  wrapText,
 } from "./pageModel";
 import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
 import {
@@ -73,20 +75,53 @@ export function drawReportHeader(doc: jsPDF, input: ChainReportInput): number {
   drawDocumentHeader(
     doc,
     texts.reportTitle,
-    `${texts.project}${labelColon}${projectDisplayName(input.projectName, input.locale)} \u00b7 ${input.chainLabel}`,
+    {
+      lead: `${texts.project}${labelColon}`,
+      name: projectDisplayName(input.projectName, input.locale),
+      tail: ` \u00b7 ${input.chainLabel}`,
+    },
     `${texts.exported}${labelColon}${input.exportedAt}`,
   );
   return contentTop;
 }
 
+/** The facts of a report's header line: a label, the project's name and what follows it. */
+export interface HeaderFacts {
+  readonly lead: string;
+  readonly name: string;
+  readonly tail: string;
+}
+
+/**
+ * The facts as they fit in `width` (current font and size). The project's name is shortened
+ * first, so that the chain's label (or the chain count) stays whole; only a tail wider than
+ * two thirds of the room is shortened too, the name keeping the other third.
+ */
+export function headerFactsLine(doc: jsPDF, facts: HeaderFacts, width: number): string {
+  const { lead, name, tail } = facts;
+  const whole = `${lead}${name}${tail}`;
+  if (doc.getTextWidth(whole) <= width) return whole;
+  const room = width - doc.getTextWidth(lead);
+  const nameWidth = doc.getTextWidth(name);
+  const nameRoom = Math.max(room - doc.getTextWidth(tail), Math.min(nameWidth, room / 3));
+  const shownName = shortenToWidth(doc, name, nameRoom);
+  const shownTail = shortenToWidth(doc, tail, room - doc.getTextWidth(shownName));
+  return `${lead}${shownName}${shownTail}`;
+}
+
 /** The header of both reports: the title, a line of facts with the export time, a rule. */
-export function drawDocumentHeader(doc: jsPDF, title: string, facts: string, exported: string) {
+export function drawDocumentHeader(
+  doc: jsPDF,
+  title: string,
+  facts: HeaderFacts,
+  exported: string,
+) {
   setTextStyle(doc, fontSizes.title, "bold");
   doc.text(title, marginX, 24);
   setTextStyle(doc, fontSizes.small, "normal");
-  // The facts take what the export time leaves of the line, shortened with "…" if need be.
+  // The facts take what the export time leaves of the line.
   const exportedWidth = Math.min(doc.getTextWidth(exported), contentWidth / 2);
-  doc.text(shortenToWidth(doc, facts, contentWidth - exportedWidth - 4), marginX, 32);
+  doc.text(headerFactsLine(doc, facts, contentWidth - exportedWidth - 4), marginX, 32);
   doc.text(shortenToWidth(doc, exported, exportedWidth), contentRight, 32, { align: "right" });
   drawRule(doc, 37);
 }
@@ -144,59 +179,127 @@ export function drawSpecificationGrid(
 const headingRoom = 4 + 2.5 + 2 * (4 + 1.5) + 4;
 
 const inputColumnWidths = [10, 24, 22, 38, 12, 20, 26, 12];
-/** The columns of figures (nominal, tolerance, Cp), widened to their widest value. */
-const figureColumns = [5, 6, 7];
-/** The type and part columns, widened to their longest word. */
-const wordColumns = [1, 2];
-/** How far the description may give way to the figures and words. */
-const narrowestTextColumns: Readonly<Record<number, number>> = { 3: 20 };
+const inputColumnCount = inputColumnWidths.length;
+const partColumn = 2;
+const descriptionColumn = 3;
+/** The room of the part code and the description together. */
+const textColumnsWidth = inputColumnWidths[partColumn] + inputColumnWidths[descriptionColumn];
+/** A cell's side padding (2.5 each side) and half a millimetre to spare. */
+const sidePadding = 2 * 2.5;
+const widthPadding = sidePadding + 0.5;
 
 /**
- * The input table's column widths: the usual ones, with each figure column widened so that its
- * widest value stands on one line. The room comes first from the part of the content width the
- * table leaves free, then from the description; the type and part columns are widened to
- * their longest word in the same way.
+ * The columns that each cell of an input table line stands in, or undefined for the one line
+ * of an empty table (it spans every column). A fit row's second line holds the part, the
+ * description and the three figures: the other columns are spanned from its first line.
  */
-export function inputColumnWidthsFor(doc: jsPDF, body: readonly RowInput[]): number[] {
-  const widths = [...inputColumnWidths];
+function lineColumns(line: RowInput): readonly number[] | undefined {
+  if (!Array.isArray(line) || line.length === 1) return undefined;
+  return line.length === inputColumnCount ? [0, 1, 2, 3, 4, 5, 6, 7] : [2, 3, 5, 6, 7];
+}
+
+const cellText = (cell: unknown): string =>
+  typeof cell === "object" && cell !== null && "content" in cell
+    ? String((cell as { content: unknown }).content)
+    : String(cell ?? "");
+const cellRowSpan = (cell: unknown): number =>
+  typeof cell === "object" && cell !== null && "rowSpan" in cell
+    ? Number((cell as { rowSpan: unknown }).rowSpan)
+    : 1;
+
+/**
+ * The input table's column widths: the usual ones (164 mm in all), No., type, direction and the
+ * figures widened where their widest word or their head's is wider. The part code and the
+ * description keep 22 and 38 mm, a long code wrapping within its column instead of taking the
+ * description's room; the table grows into the rest of the content width for wider figures
+ * and, should even that not hold them, the figures give way, down to their heads' width, and
+ * their longest figures wrap.
+ */
+export function inputColumnWidthsFor(
+  doc: jsPDF,
+  head: readonly string[],
+  body: readonly RowInput[],
+): number[] {
+  setTextStyle(doc, fontSizes.body, "bold");
+  const least = head.map((label) => widestWord(doc, label) + widthPadding);
+  const widths = least.map((width, column) => Math.max(width, inputColumnWidths[column]));
   setTextStyle(doc, fontSizes.body, "normal");
-  const padding = 2 * 2.5 + 0.5;
-  const cellText = (cell: unknown) =>
-    typeof cell === "object" && cell !== null && "content" in cell
-      ? String((cell as { content: unknown }).content)
-      : String(cell ?? "");
-  const widest = new Map<number, number>();
-  for (const row of body) {
-    // The one line of an empty table spans every column and holds no figure.
-    if (!Array.isArray(row) || row.length === 1) continue;
-    // A fit row's second line has no cells for the spanned columns: it ends at the same column.
-    const offset = inputColumnWidths.length - row.length;
-    row.forEach((cell, i) => {
-      const column = i + offset;
-      const lines = cellText(cell).split("\n");
-      let width: number;
-      if (figureColumns.includes(column)) {
-        width = Math.max(...lines.map((line) => doc.getTextWidth(line)));
-      } else if (wordColumns.includes(column)) {
-        width = Math.max(...lines.map((line) => longestWordWidth(doc, line)));
-      } else return;
-      widest.set(column, Math.max(widest.get(column) ?? 0, width + padding));
+  for (const line of body) {
+    const columns = lineColumns(line);
+    if (columns === undefined || !Array.isArray(line)) continue;
+    line.forEach((cell, i) => {
+      const column = columns[i];
+      if (column === partColumn || column === descriptionColumn) return;
+      widths[column] = Math.max(widths[column], widestWord(doc, cellText(cell)) + widthPadding);
     });
   }
-  let needed = 0;
-  for (const column of [...figureColumns, ...wordColumns]) {
-    const extra = Math.max(0, (widest.get(column) ?? 0) - widths[column]);
-    widths[column] += extra;
-    needed += extra;
+  const sized = widths
+    .map((_, column) => column)
+    .filter((column) => column > descriptionColumn || column < partColumn);
+  const sum = (columns: readonly number[], of: readonly number[]) =>
+    columns.reduce((total, column) => total + of[column], 0);
+  const room = contentWidth - textColumnsWidth;
+  const asked = sum(sized, widths);
+  if (asked > room) {
+    const leastSum = sum(sized, least);
+    const extra = asked - leastSum;
+    const scale = extra > 0 ? Math.max(0, room - leastSum) / extra : 0;
+    for (const column of sized) {
+      widths[column] = least[column] + (widths[column] - least[column]) * scale;
+    }
   }
-  needed -= Math.min(needed, contentWidth - inputColumnWidths.reduce((sum, w) => sum + w, 0));
-  for (const [key, narrowest] of Object.entries(narrowestTextColumns)) {
-    const column = Number(key);
-    const give = Math.min(needed, Math.max(0, widths[column] - narrowest));
-    widths[column] -= give;
-    needed -= give;
-  }
+  widths[partColumn] = inputColumnWidths[partColumn];
+  widths[descriptionColumn] = inputColumnWidths[descriptionColumn];
   return widths;
+}
+
+const cellPaddingY = 2 * 2.2;
+
+/** The height the table component gives a cell: its lines at the column's width, and padding. */
+function cellHeight(doc: jsPDF, text: string, width: number): number {
+  return (
+    wrapText(doc, text, width - sidePadding).length * lineHeight(fontSizes.body) + cellPaddingY
+  );
+}
+
+/**
+ * The height that the table component gives the head row and the first entry (one line, or a
+ * fit row's two, which its spanning cells share evenly), the cells wrapped as in the table.
+ */
+export function inputTableOpening(
+  doc: jsPDF,
+  head: readonly string[],
+  body: readonly RowInput[],
+  widths: readonly number[],
+): { head: number; firstEntry: number } {
+  setTextStyle(doc, fontSizes.body, "bold");
+  const headHeight = Math.max(
+    ...head.map((label, column) => cellHeight(doc, label, widths[column])),
+  );
+  setTextStyle(doc, fontSizes.body, "normal");
+  const [first, second] = body;
+  const spans = Array.isArray(first) && first.some((cell) => cellRowSpan(cell) > 1);
+  const lines =
+    spans && second !== undefined ? [first, second] : first === undefined ? [] : [first];
+  let spanned = 0;
+  const heights = lines.map((line) => {
+    const columns = lineColumns(line);
+    if (columns === undefined || !Array.isArray(line)) {
+      return cellHeight(doc, cellText(Array.isArray(line) ? line[0] : ""), contentWidth);
+    }
+    let tallest = 0;
+    line.forEach((cell, i) => {
+      const height = cellHeight(doc, cellText(cell), widths[columns[i]]);
+      if (cellRowSpan(cell) > 1) spanned = Math.max(spanned, height);
+      else tallest = Math.max(tallest, height);
+    });
+    return tallest;
+  });
+  const firstEntry = heights.reduce(
+    (total, height) => total + Math.max(height, spanned / lines.length),
+    0,
+  );
+  return { head: headHeight, firstEntry };
 }
 
 const centredInputColumns = new Set([0, 4, 5, 6, 7]);
@@ -227,7 +330,7 @@ const spanned = (content: string, halign?: "center"): CellInput => ({
 /** The body of the chain input table: a line per linear row, two lines per fit row. */
 export function chainInputRows(rows: readonly ChainRow[], locale: Locale): RowInput[] {
   const texts = reportTexts(locale);
-  if (rows.length === 0) return [[{ content: texts.noItems, colSpan: inputColumnWidths.length }]];
+  if (rows.length === 0) return [[{ content: texts.noItems, colSpan: inputColumnCount }]];
   const body: RowInput[] = [];
   for (const row of rows) {
     const no = formatText(row.no);
@@ -275,17 +378,22 @@ export function chainInputRows(rows: readonly ChainRow[], locale: Locale): RowIn
 /** Section 3: the table of the chain's rows; returns the y below it + 11.5. */
 export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: number): number {
   const texts = reportTexts(input.locale);
-  // The heading stays with the head row and the first entry (two lines for a fit row).
-  const firstEntryLines = input.chainRows[0]?.itemType === "shaft-hole" ? 2 : 1;
-  const room = 4 + (1 + firstEntryLines) * (lineHeight(fontSizes.body) + 4.4) + 1;
-  const top = drawSectionHeading(doc, 3, texts.sectionChainInput, ensureSpace(doc, y, room));
+  const labels = chainInputHead(input.locale);
   const body = chainInputRows(input.chainRows, input.locale);
+  const widths = inputColumnWidthsFor(doc, labels, body);
+  // The heading stays with the head row and the first entry; an entry taller than a page
+  // starts where it is and goes on over the page break, so only its first line is kept.
+  const opening = inputTableOpening(doc, labels, body, widths);
+  const oneLine = lineHeight(fontSizes.body) + cellPaddingY;
+  const tallest = contentEnd - pageTop - 4 - opening.head - 1;
+  const entry = opening.firstEntry > tallest ? oneLine : opening.firstEntry;
+  const room = 4 + opening.head + entry + 1;
+  const top = drawSectionHeading(doc, 3, texts.sectionChainInput, ensureSpace(doc, y, room));
   const last = input.chainRows[input.chainRows.length - 1];
   const lastEntryLines = last?.itemType === "shaft-hole" ? 2 : 1;
-  const head = chainInputHead(input.locale).map((content, index) =>
+  const head = labels.map((content, index) =>
     centredInputHeads.has(index) ? { content, styles: { halign: "center" as const } } : content,
   );
-  const widths = inputColumnWidthsFor(doc, body);
   const columnStyles = Object.fromEntries(
     widths.map((width, index) => [
       index,
@@ -295,12 +403,16 @@ export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: numb
       },
     ]),
   );
+  const style = reportTableStyle({
+    startY: top,
+    bodyRows: body.length,
+    lastEntryStart: body.length - lastEntryLines,
+  });
   const end = drawTable(doc, {
-    ...reportTableStyle({
-      startY: top,
-      bodyRows: body.length,
-      lastEntryStart: body.length - lastEntryLines,
-    }),
+    ...style,
+    // Every cell wraps as `wrapText` does: part codes after their hyphens, Chinese text
+    // between characters, a word broken only when it alone is wider than its column.
+    styles: { ...style.styles, overflow: (text, width) => wrapText(doc, text, width) },
     tableWidth: widths.reduce((sum, width) => sum + width, 0),
     head: [head],
     body,

@@ -1,7 +1,7 @@
-import type { jsPDF } from "jspdf";
 import { describe, expect, test, vi } from "vitest";
 import { resultsTableHeight } from "./chainReport";
-import { contentEnd, ensureSpace, lineHeight, pageTop } from "./pageModel";
+import { fakeTextDoc } from "../testing/fakeTextDoc";
+import { contentEnd, ensureSpace, lineHeight, pageTop, wrapText } from "./pageModel";
 import { wholeWordLines } from "./projectReport";
 import { fitImageBox, rasterScaleFor, rgbPixels, svgSize } from "./rasterize";
 
@@ -76,23 +76,6 @@ describe("a canvas's pixels as RGB", () => {
 });
 
 describe("a summary chain label with a long word", () => {
-  /** A document whose every character is 0.2 mm per point wide. */
-  function fakeDoc() {
-    let size = 9;
-    const perChar = () => size * 0.2;
-    return {
-      setFont: () => undefined,
-      setTextColor: () => undefined,
-      setFontSize: (next: number) => void (size = next),
-      getTextWidth: (text: string) => text.length * perChar(),
-      splitTextToSize: (text: string, width: number) => {
-        const step = Math.floor(width / perChar());
-        const lines: string[] = [];
-        for (let at = 0; at < text.length; at += step) lines.push(text.slice(at, at + step));
-        return lines;
-      },
-    } as unknown as jsPDF;
-  }
   const long = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
 
   test.each([
@@ -104,6 +87,62 @@ describe("a summary chain label with a long word", () => {
       { size: 6.5, lines: ["ID", "ABCDEFGHIJKLMNO", "PQRSTUVWXYZ1234", "- gap"] },
     ],
   ])("%s", (_, text, expected) => {
-    expect(wholeWordLines(fakeDoc(), text, 20, 9)).toEqual(expected);
+    expect(wholeWordLines(fakeTextDoc(), text, 20, 9)).toEqual(expected);
+  });
+});
+
+describe("a table cell's lines", () => {
+  /** Every Latin character 1 mm wide, a Chinese one 2 mm. */
+  function doc() {
+    const fake = fakeTextDoc();
+    fake.setFontSize(5);
+    return fake;
+  }
+
+  test.each([
+    ["a text that fits stays whole", "HOUSING-0001", 12, ["HOUSING-0001"]],
+    [
+      "a part code wraps after its hyphens",
+      "HOUSING-LEFT-DATUM-FACE-0001-REV-C",
+      13,
+      ["HOUSING-LEFT-", "DATUM-FACE-", "0001-REV-C"],
+    ],
+    [
+      "a prefix and a code break at the blank first",
+      "Hole BRACKET-MOUNT-0003-B",
+      12,
+      ["Hole", "BRACKET-", "MOUNT-0003-B"],
+    ],
+    [
+      "a token wider than the column alone is broken, on lines of its own",
+      "Hole PN4711000000 A",
+      5,
+      ["Hole", "PN471", "10000", "00 A"],
+    ],
+    [
+      "a broken piece keeps its hyphen with the character before it",
+      "AB-CDEFGH-K",
+      4,
+      ["AB-", "CDEF", "GH-K"],
+    ],
+    ["a leading minus sign stays with its figure", "-98765.4321", 8, ["-98765.4", "321"]],
+    [
+      "the text's own line breaks are kept",
+      "Hole/Shaft Fit\nFloat align",
+      11,
+      ["Hole/Shaft", "Fit", "Float align"],
+    ],
+    [
+      "Chinese text breaks between characters",
+      "左侧壳体基准面到轴承座",
+      10,
+      ["左侧壳体基", "准面到轴承", "座"],
+    ],
+    ["a comma never starts a line", "左侧壳体基准，面", 12, ["左侧壳体基", "准，面"]],
+    ["an opening bracket never ends one", "孔板安装（B板）", 10, ["孔板安装", "（B板）"]],
+    ["Chinese beside a code", "轴 SHAFT-SEAT", 9, ["轴 SHAFT-", "SEAT"]],
+    ["an empty text is one empty line", "", 10, [""]],
+  ])("%s", (_, text, width, lines) => {
+    expect(wrapText(doc(), text, width)).toEqual(lines);
   });
 });

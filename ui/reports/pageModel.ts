@@ -262,6 +262,71 @@ export function longestWordWidth(doc: jsPDF, text: string): number {
   return Math.max(0, ...text.split(breakPoints).map((word) => doc.getTextWidth(word)));
 }
 
+/** Blanks a line may break at: white space other than the no-break space. */
+const blanks = /[^\S\u00a0]+/;
+
+/** The width of the widest word between blanks, a run of Chinese characters counting as one. */
+export function widestWord(doc: Pick<jsPDF, "getTextWidth">, text: string): number {
+  return Math.max(0, ...text.split(blanks).map((word) => doc.getTextWidth(word)));
+}
+
+const chinese = "\\u2e80-\\u9fff\\uff00-\\uffef";
+/** Punctuation that never starts a line, and punctuation that never ends one. */
+const closing = "，。、；：？！）》」』】〕…";
+const opening = "（《「『【〔";
+/**
+ * Where a word may break: after a hyphen that joins two parts of it (a part code's
+ * "HOUSING-LEFT-…"; a leading minus sign stays with its figure), and on either side of a
+ * Chinese character, except before closing and after opening punctuation.
+ */
+const wordBreaks = new RegExp(
+  `(?<=[^-]-)(?=[^-])` +
+    `|(?<=[${chinese}])(?<![${opening}])(?![${closing}])` +
+    `|(?=[${chinese}])(?![${closing}])(?<![${opening}])`,
+);
+
+/**
+ * The text in lines no wider than `width` (current font and size). Its own line breaks are
+ * kept; lines break at blanks and where `wordBreaks` allows, and only a piece wider than the
+ * whole width is broken between characters, starting on a line of its own.
+ */
+export function wrapText(
+  doc: Pick<jsPDF, "getTextWidth">,
+  text: string | readonly string[],
+  width: number,
+): string[] {
+  const lines: string[] = [];
+  const paragraphs = typeof text === "string" ? [text] : text;
+  for (const paragraph of paragraphs.flatMap((each) => each.split(/\r\n|\r|\n/))) {
+    let line = "";
+    for (const word of paragraph.split(blanks).filter((each) => each !== "")) {
+      word.split(wordBreaks).forEach((piece, index) => {
+        const joined = line === "" ? piece : `${line}${index === 0 ? " " : ""}${piece}`;
+        if (doc.getTextWidth(joined) <= width) {
+          line = joined;
+          return;
+        }
+        if (line !== "") lines.push(line);
+        line = "";
+        // Character by character; the hyphen that ends the piece stays with the one before it.
+        const units = Array.from(piece);
+        if (units.length > 1 && units[units.length - 1] === "-") {
+          units.splice(-2, 2, units.slice(-2).join(""));
+        }
+        for (const unit of units) {
+          const longer = line + unit;
+          if (line !== "" && doc.getTextWidth(longer) > width) {
+            lines.push(line);
+            line = unit;
+          } else line = longer;
+        }
+      });
+    }
+    lines.push(line);
+  }
+  return lines;
+}
+
 /**
  * Labelled values in columns: `pairsPerLine` pairs to a line (or the counts of `lineCounts`,
  * line by line). A value stands beside its label, wrapped within the column; a value with a

@@ -54,11 +54,14 @@ export interface ProjectReportInput {
 /** Title, project, chain count and export time, and a rule; returns 47. */
 export function drawProjectHeader(doc: jsPDF, input: ProjectReportInput): number {
   const texts = reportTexts(input.locale);
-  const name = projectDisplayName(input.projectName, input.locale);
   drawDocumentHeader(
     doc,
     texts.projectReportTitle,
-    `${texts.project}${labelColon}${name} \u00b7 ${input.chains.length} ${texts.chainCount}`,
+    {
+      lead: `${texts.project}${labelColon}`,
+      name: projectDisplayName(input.projectName, input.locale),
+      tail: ` \u00b7 ${input.chains.length} ${texts.chainCount}`,
+    },
     `${texts.exported}${labelColon}${input.exportedAt}`,
   );
   return contentTop;

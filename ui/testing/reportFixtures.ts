@@ -181,3 +181,69 @@ export function okChainReportInput(overrides: Partial<ChainReportInput> = {}): C
     ...overrides,
   };
 }
+
+/** Part codes as PLM systems write them: 33 to 35 characters, joined by hyphens. */
+export const plmPartCodes = [
+  "HOUSING-LEFT-DATUM-FACE-0001-REV-C",
+  "SHAFT-BEARING-SEAT-OUTER-0002-REV-A",
+  "BRACKET-MOUNT-HOLE-PATTERN-0003-B",
+  "LOCATING-PIN-DOWEL-STEEL-0004-REV-D",
+  "COVER-FLANGE-SEALING-FACE-0005-REV",
+];
+
+/** A part code of one token, wider than its column. */
+export const unbrokenPartCode = "PN47110000000000000000000000000000";
+
+/**
+ * Three chains of the seed rows with a PLM part code on every line (a fit row's hole and shaft
+ * too) and a sentence of description. The second chain's first row is described in a
+ * paragraph; the third chain opens with its fit row, shaft first, whose shaft is described in
+ * the paragraph and whose hole has a code of one token.
+ */
+export function plmCodesProject(
+  locale = "en-US",
+  projectName = "Gearbox housing GH-200 rev C",
+): Project {
+  const chinese = locale === "zh-CN";
+  const sentence = chinese
+    ? "左侧壳体基准面到轴承座外圈端面的距离，按图纸要求测量。"
+    : "Distance from the left housing datum face to the outer bearing seat, measured as drawn.";
+  const paragraph = chinese
+    ? "左侧壳体基准面到轴承座外圈端面的距离，装配前在三坐标测量机上按图纸要求逐项测量，记录每一个垫片的厚度，并与上一批次的测量结果进行比较，偏差超过规定时通知设计人员重新评审。"
+    : "Distance from the left housing datum face to the outer bearing seat, measured on the coordinate measuring machine before assembly with every shim in place, recorded against the previous batch and reviewed with the designer whenever the difference exceeds the agreed limit.";
+  const base = okChain(locale);
+  const coded = (id: string, codes: readonly string[]): ChainRow[] => {
+    let next = 0;
+    const code = () => codes[next++ % codes.length];
+    return fixedRows(id, locale).map((row) => ({
+      ...row,
+      partCode: code(),
+      description: sentence,
+      ...(row.itemType === "shaft-hole"
+        ? { shaftPartCode: code(), shaftDescription: sentence }
+        : {}),
+    }));
+  };
+  const chain = (id: string, interfaceId: string, rows: ChainRow[]): Chain =>
+    normalizeChain({ ...base, id, header: { ...base.header, interfaceId }, chainRows: rows });
+  const [first, ...others] = coded("plm-2", [...plmPartCodes].reverse());
+  const [a, b, fit] = coded("plm-3", plmPartCodes);
+  const fitFirst = [
+    {
+      ...fit,
+      partCode: unbrokenPartCode,
+      shaftDescription: paragraph,
+      shaftHoleOrder: "shaft-first" as const,
+    },
+    a,
+    b,
+  ].map((row, index) => ({ ...row, no: index + 1 }));
+  return {
+    ...threeChainProject(locale, projectName),
+    chains: [
+      chain("chain-plm-1", "1", coded("plm-1", plmPartCodes)),
+      chain("chain-plm-2", "2", [{ ...first, description: paragraph }, ...others]),
+      chain("chain-plm-3", "3", fitFirst),
+    ],
+  };
+}

@@ -12,9 +12,10 @@ import {
   buildChainReport,
   chainInputHead,
   chainInputRows,
+  drawChainInputTable,
   type ChainReportInput,
 } from "../reports/chainReport";
-import { documentBytes } from "../reports/pageModel";
+import { createReportDocument, documentBytes } from "../reports/pageModel";
 import { buildProjectReport, type ProjectReportInput } from "../reports/projectReport";
 import { loadReportFont, toBase64 } from "../reports/reportFont";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
@@ -25,7 +26,14 @@ import {
   projectSummaryHead,
   projectSummaryRows,
 } from "../workspace/projectSummary";
-import { layoutMatrixProject, longChainProject, threeChainProject } from "./reportFixtures";
+import {
+  layoutMatrixProject,
+  longChainProject,
+  plmCodesProject,
+  plmPartCodes,
+  threeChainProject,
+  unbrokenPartCode,
+} from "./reportFixtures";
 
 /** Fixed drawings, used in place of each chain's own chart and diagram when given. */
 export interface Drawings {
@@ -140,7 +148,8 @@ const harness = {
   /**
    * The words that the layout matrix's reports must print whole: each figure and each word of
    * the summary, the grids and the input tables (Chinese text, which may break between any two
-   * characters, left out).
+   * characters, left out); a part code in the input table may break after each of its hyphens,
+   * so its pieces count as words.
    */
   matrixWords: (locale: Locale) => {
     const project = layoutMatrixProject(locale);
@@ -154,19 +163,51 @@ const harness = {
         ...specificationPairs(copy.specification, locale).flat(),
         ...chainInfoPairs(copy.header, locale).flat(),
         ...chainInputHead(locale),
-        ...chainInputRows(copy.chainRows, locale)
-          .flatMap((row) => (Array.isArray(row) ? row : []))
-          .map((cell) =>
-            typeof cell === "object" && cell !== null && "content" in cell
-              ? String(cell.content)
-              : String(cell),
-          ),
+        ...chainInputRows(copy.chainRows, locale).flatMap((row) =>
+          (Array.isArray(row) ? row : []).map((cell, index) => {
+            const text =
+              typeof cell === "object" && cell !== null && "content" in cell
+                ? String(cell.content)
+                : String(cell);
+            // The part: the third cell of a line, the first of a fit row's second line.
+            const part = index === (row.length === 5 ? 0 : 2);
+            return part ? text.split(/(?<=[^-]-)(?=[^-])/).join(" ") : text;
+          }),
+        ),
       );
     }
     const words = texts.flatMap((text) => text.split(/\s+/));
     return [
       ...new Set(words.filter((word) => word !== "" && !/[\u2e80-\u9fff\uff00-\uffef]/.test(word))),
     ];
+  },
+  /** The project report of the chains with PLM part codes (under `projectName` when given). */
+  plmProjectReport: (locale: Locale, projectName?: string) =>
+    bytesOf(buildProjectReport(projectInput(plmCodesProject(locale, projectName), locale))),
+  /** The chain report of chain `index` of the chains with PLM part codes. */
+  plmChainReport: (locale: Locale, index: number, projectName?: string) => {
+    const project = plmCodesProject(locale, projectName);
+    return bytesOf(buildChainReport(chainInput(project, project.chains[index], locale)));
+  },
+  /** The input table's head labels and the part codes of the chains with PLM part codes. */
+  plmTexts: (locale: Locale) => ({
+    heads: chainInputHead(locale),
+    codes: plmPartCodes,
+    unbroken: unbrokenPartCode,
+  }),
+  /**
+   * The input table of chain `index` of the chains with PLM part codes, drawn from each y of
+   * `from` to `to` in steps of `step`, each on a page of its own.
+   */
+  plmInputTables: async (locale: Locale, index: number, from: number, to: number, step: number) => {
+    const project = plmCodesProject(locale);
+    const input = chainInput(project, project.chains[index], locale);
+    const doc = await createReportDocument();
+    for (let y = from; y <= to; y += step) {
+      if (y > from) doc.addPage();
+      drawChainInputTable(doc, input, y);
+    }
+    return toBase64(documentBytes(doc));
   },
   /** Milliseconds of the first font load of this page (fetch and Base64). */
   async timeFontLoad() {
