@@ -31,7 +31,8 @@ export async function renderers() {
       [
         `export { renderChainDiagramSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
         `export { drawDiagramBand } from ${from("workspace/chainDiagramCanvas.ts")};`,
-        `export { diagramBands, diagramMetrics, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
+        `export { chainDiagramMetrics } from ${from("workspace/ChainDiagram.tsx")};`,
+        `export { diagramBands, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
         `export { renderDistributionChartSvg } from ${from("workspace/distributionChartSvg.ts")};`,
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
         `export { defaultSpecification, seedChainRows } from ${from("core/records.ts")};`,
@@ -176,7 +177,7 @@ function canvasAgainstSvg(page, count, scale, perBand, tolerance, from, to) {
         specification,
         analysis.nominalGap,
       );
-      const metrics = r.diagramMetrics(layout);
+      const metrics = r.chainDiagramMetrics(layout);
       const width = Math.round(metrics.width * scale);
       const height = Math.round(metrics.height * scale);
       const region = {
