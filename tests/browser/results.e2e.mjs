@@ -31,11 +31,13 @@ export async function renderers() {
       [
         `export { renderChainDiagramSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
         `export { drawDiagramBand } from ${from("workspace/chainDiagramCanvas.ts")};`,
-        `export { diagramBands, diagramMetrics, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
+        `export { chainDiagramMetrics } from ${from("workspace/ChainDiagram.tsx")};`,
+        `export { diagramBands, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
         `export { renderDistributionChartSvg } from ${from("workspace/distributionChartSvg.ts")};`,
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
         `export { defaultSpecification, seedChainRows } from ${from("core/records.ts")};`,
         `export { normalizeChainRow } from ${from("core/normalize.ts")};`,
+        `export { crowdedChains } from ${from("testing/crowdedChains.ts")};`,
       ].join("\n"),
     );
     const output = await build({
@@ -176,7 +178,7 @@ function canvasAgainstSvg(page, count, scale, perBand, tolerance, from, to) {
         specification,
         analysis.nominalGap,
       );
-      const metrics = r.diagramMetrics(layout);
+      const metrics = r.chainDiagramMetrics(layout);
       const width = Math.round(metrics.width * scale);
       const height = Math.round(metrics.height * scale);
       const region = {
@@ -250,7 +252,64 @@ function canvasAgainstSvg(page, count, scale, perBand, tolerance, from, to) {
   );
 }
 
+/**
+ * In the page: the diagram's SVG text of each chain drawn in the document, every text's box as
+ * Chromium sets it (`getBBox`); answers the pairs of boxes that overlap and the boxes that leave
+ * the drawing.
+ */
+function diagramTextClashes(page) {
+  return page.evaluate(() => {
+    const r = window.kestraneRenderers;
+    const chains = r.crowdedChains();
+    const found = {};
+    for (const [name, rows] of Object.entries(chains)) {
+      const specification = r.defaultSpecification;
+      const analysis = r.computeAnalysis({ specification, chainRows: rows });
+      const holder = document.createElement("div");
+      holder.innerHTML = r.renderChainDiagramSvg(rows, specification, analysis);
+      document.body.append(holder);
+      const svg = holder.querySelector("svg");
+      const width = svg.viewBox.baseVal.width;
+      const boxes = Array.from(svg.querySelectorAll("text"), (text) => {
+        const box = text.getBBox();
+        return { text: text.textContent, box };
+      });
+      holder.remove();
+      const clashes = [];
+      boxes.forEach(({ text, box: a }, i) => {
+        if (a.x < 0 || a.x + a.width > width)
+          clashes.push(`${text} leaves the drawing`);
+        for (const { text: other, box: b } of boxes.slice(i + 1)) {
+          const apart =
+            a.x + a.width <= b.x ||
+            b.x + b.width <= a.x ||
+            a.y + a.height <= b.y ||
+            b.y + b.height <= a.y;
+          if (!apart) clashes.push(`${text} / ${other}`);
+        }
+      });
+      found[name] = { texts: boxes.length, clashes };
+    }
+    return found;
+  });
+}
+
 export const resultsCases = [
+  [
+    "no two texts of a diagram with crowded rows overlap as Chromium sets them",
+    async ({ page, url }) => {
+      await openWithRenderers(page, url);
+      for (const [name, { texts, clashes }] of Object.entries(
+        await diagramTextClashes(page),
+      )) {
+        assert(texts > 12, `${name}: ${texts} texts`);
+        assert(
+          clashes.length === 0,
+          `${name}: ${clashes.length} clashes (${clashes.slice(0, 3).join("; ")})`,
+        );
+      }
+    },
+  ],
   [
     "a long chain's diagram drawn on a canvas from its layout is the picture of its SVG text",
     async ({ page, url }) => {

@@ -11,12 +11,10 @@ import {
   fitFactor,
   fitGlyph,
   fitRowGeometry,
-  firstBlockTop,
   groupDiagramRows,
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
-  rowStep,
   segmentExtent,
   steppedZoom,
   viewerFitFactor,
@@ -229,7 +227,12 @@ describe("diagramMetrics", () => {
     expect(metrics.scale(0)).toBeCloseTo(20 + (2 / 14) * 480, 9);
     expect(metrics.height).toBe(144);
     expect(metrics.summaryY).toBe(84);
-    expect(metrics.getRowLayout(1)).toEqual({ blockTop: 44, blockHeight: 12, dimLineY: 64 });
+    expect(metrics.getRowLayout(1)).toEqual({
+      top: 44,
+      blockTop: 44,
+      blockHeight: 12,
+      dimLineY: 64,
+    });
     expect(diagramMetrics(layout, 260).scale(12)).toBe(240);
   });
 });
@@ -352,15 +355,27 @@ describe("diagramBands", () => {
   // Alternating directions: every row its own drawing row.
   const rows = Array.from({ length: 40 }, (_, i) => linear(`P${i}`, 5, i % 2 === 0 ? 1 : -1));
   const metrics = diagramMetrics(layoutOf(rows));
+  // Runs of short rows whose labels (40 units wide) stand on lines above them: rows of many heights.
+  const crowded = diagramMetrics(
+    layoutOf(
+      Array.from({ length: 60 }, (_, i) =>
+        linear(`P${i}`, i % 20 === 0 ? 30 : 0.5, Math.floor(i / 10) % 2 === 0 ? 1 : -1),
+      ),
+    ),
+    520,
+    () => 40,
+  );
 
   it.each([
-    ["about the natural size", metrics.height, 4],
-    ["enlarged, one row a band", metrics.height * 3.3, 1],
-    ["far smaller than the rows", 37, 2],
-    ["a single pixel row", 1, 4],
+    ["about the natural size", metrics, metrics.height, 4],
+    ["enlarged, one row a band", metrics, metrics.height * 3.3, 1],
+    ["far smaller than the rows", metrics, 37, 2],
+    ["a single pixel row", metrics, 1, 4],
+    ["rows with lines of labels, enlarged", crowded, crowded.height * 2.5, 1],
+    ["rows with lines of labels, smaller", crowded, crowded.height * 0.4, 2],
   ])(
     "%s: the bands tile every pixel row once and hold every row reaching into them",
-    (_, height, perBand) => {
+    (_, metrics, height, perBand) => {
       const bands = diagramBands(metrics, height, perBand);
       const total = Math.round(height);
       expect(bands[0].y).toBe(0);
@@ -376,9 +391,11 @@ describe("diagramBands", () => {
       for (const band of bands) {
         const [bandTop, bandBottom] = [unit(band.y), unit(band.y + band.height)];
         for (const row of metrics.rows) {
-          // A row draws from its block top to the next row's block top (labels and guides within).
-          const top = firstBlockTop + row.rowIndex * rowStep;
-          const reaches = top < bandBottom && top + rowStep > bandTop;
+          // A row draws from the top of its room (its lines of labels) to the next row's block
+          // top (guides within).
+          const { top } = metrics.getRowLayout(row.rowIndex);
+          const bottom = metrics.getRowLayout(row.rowIndex + 1).blockTop;
+          const reaches = top < bandBottom && bottom > bandTop;
           if (reaches) {
             expect(row.rowIndex).toBeGreaterThanOrEqual(band.fromRow);
             expect(row.rowIndex).toBeLessThanOrEqual(band.toRow);

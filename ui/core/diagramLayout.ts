@@ -4,6 +4,7 @@
  * into horizontal drawing rows, and how chain units map to a drawing 520 units wide. Also the
  * drawing primitives' geometry and the zoom steps of the viewer. Pure functions, no drawing.
  */
+import { spreadLabels } from "./chartGeometry";
 import { fitNominalOffset, rowAlignment, rowOrder } from "./engine";
 import type {
   ChainRow,
@@ -107,6 +108,8 @@ export interface SegmentExtent {
 }
 
 export interface RowLayout {
+  /** Where the row's room starts: its block top, or above the lines of labels it has. */
+  readonly top: number;
   readonly blockTop: number;
   readonly blockHeight: number;
   readonly dimLineY: number;
@@ -125,6 +128,8 @@ export interface DiagramMetrics {
   readonly drawnEnd: number;
   /** Each segment's extent, by index into the layout's segments. */
   readonly extents: readonly SegmentExtent[];
+  /** The labels of each drawing row's linear blocks, by row index (see `placeRowLabels`). */
+  readonly blockLabels: readonly (readonly BlockLabelPlace[])[];
 }
 
 const isFit = (segment: { itemType: ItemType }) => segment.itemType === "shaft-hole";
@@ -307,21 +312,24 @@ export function drawnChainEnd(segments: readonly DiagramSegment[]): number {
   return segmentExtent(segments, segments.length - 1).visualEnd;
 }
 
-/** Drawing height for a number of drawing rows (at least one row's room). */
+/** Drawing height for a number of drawing rows (at least one row's room), without label lines. */
 export function diagramHeight(rowCount: number): number {
   return diagramPadding.top + 4 + rowStep * Math.max(rowCount, 1) + diagramPadding.bottom + 8;
 }
 
-export function rowLayout(rowIndex: number): RowLayout {
-  const blockTop = firstBlockTop + rowStep * rowIndex;
-  return { blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 };
-}
+/** How wide a segment's block label is drawn, in drawing units. */
+export type BlockLabelWidth = (segment: DiagramSegment) => number;
 
 /**
  * The scale from chain units to drawing x (every drawn position, Σ, the limits and the origin
- * fit between x 20 and x width − 20), the drawing rows and the drawing's height.
+ * fit between x 20 and x width − 20), the drawing rows, where their block labels stand and the
+ * drawing's height. The labels are measured with `labelWidth`; without it they take no room.
  */
-export function diagramMetrics(layout: DiagramLayout, width = diagramWidth): DiagramMetrics {
+export function diagramMetrics(
+  layout: DiagramLayout,
+  width = diagramWidth,
+  labelWidth: BlockLabelWidth = () => 0,
+): DiagramMetrics {
   const { segments } = layout;
   const originMm = segments.length > 0 ? segments[0].start : 0;
   const extents = segments.map((_, index) => segmentExtent(segments, index));
@@ -353,20 +361,299 @@ export function diagramMetrics(layout: DiagramLayout, width = diagramWidth): Dia
   }
   const span = Math.max(chainMax - chainMin, minimumSpanMm);
   const drawable = width - diagramPadding.left - diagramPadding.right;
+  const scale = (mm: number) =>
+    diagramPadding.left + ((mm - originMm - chainMin) / span) * drawable;
   const rows = groupDiagramRows(segments);
-  const height = diagramHeight(rows.length);
+  const extentOf = new Map(segments.map((segment, index) => [segment, extents[index]]));
+
+  // Each row's block labels on their lines, then the rows laid out with the room those take.
+  const rowLayouts: RowLayout[] = [];
+  const blockLabels: BlockLabelPlace[][] = [];
+  let top = firstBlockTop;
+  for (const row of rows) {
+    const linear = row.segments.filter((segment) => !isFit(segment));
+    // The blocks' x extents (their top and colour do not matter here).
+    const blocks = linear.map((segment) => {
+      const extent = extentOf.get(segment) as SegmentExtent;
+      return segmentBlock(scale(extent.visualStart), scale(extent.visualEnd), 0, 1);
+    });
+    const widths = linear.map(labelWidth);
+    const spots = placeRowLabels(
+      blocks.map((block, index) => ({
+        from: block.x,
+        to: block.x + block.width,
+        x: block.textX,
+        width: widths[index],
+      })),
+      width,
+    );
+    const lines = spots.reduce((most, spot) => Math.max(most, spot.line), 0);
+    const blockTop = top + labelLinesRoom(lines);
+    rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
+    blockLabels.push(
+      spots.map(({ x, line }, index) => {
+        const block = blocks[index];
+        const textWidth = widths[index];
+        const y = line === 0 ? blockTop + blockHeight / 2 : labelLineY(blockTop, line);
+        const middle = block.textX;
+        return {
+          segment: linear[index],
+          x,
+          y,
+          width: textWidth,
+          line,
+          halo: line > 0 || textWidth > block.width - 2,
+          leader:
+            line === 0
+              ? null
+              : {
+                  x1: Math.min(Math.max(middle, x - textWidth / 2), x + textWidth / 2),
+                  y1: y + labelHalfHeight,
+                  x2: middle,
+                  y2: blockTop,
+                },
+        };
+      }),
+    );
+    top = blockTop + rowStep;
+  }
+  const height = diagramHeight(rows.length) + (top - firstBlockTop - rowStep * rows.length);
+  const uniform = (rowIndex: number): RowLayout => {
+    // Past the last row (the band split asks): further rows of the plain step.
+    const last = rowLayouts.at(-1);
+    const blockTop =
+      (last === undefined ? firstBlockTop - rowStep : last.blockTop) +
+      rowStep * (rowIndex - rowLayouts.length + 1);
+    return { top: blockTop, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 };
+  };
   return {
     width,
     height,
     padding: diagramPadding,
     originMm,
-    scale: (mm) => diagramPadding.left + ((mm - originMm - chainMin) / span) * drawable,
+    scale,
     rows,
-    getRowLayout: rowLayout,
+    getRowLayout: (rowIndex) => rowLayouts[rowIndex] ?? uniform(rowIndex),
     summaryY: height - diagramPadding.bottom + 4,
     drawnEnd,
     extents,
+    blockLabels,
   };
+}
+
+// ---- block labels ----
+
+/** How close a label may come to the drawing's side edges. */
+export const labelEdge = 2;
+/** Room kept between two labels on one line. */
+export const labelGap = 3;
+/** Half the height of a block label's text box (8 units, centred on its y). */
+export const labelHalfHeight = 4.5;
+/** The distance between two lines of labels above a drawing row. */
+export const labelLineStep = 11;
+/** How far the middle of the first line of labels stands above the row's block top. */
+const firstLabelLine = 11;
+/**
+ * How far a label on a line above its row may stand from its set place, in its own widths: its
+ * leader shows which segment it names.
+ */
+export const labelReach = 1;
+
+/** The room a drawing row's lines of labels take above its blocks. */
+function labelLinesRoom(lines: number): number {
+  return lines === 0 ? 0 : labelLineStep * lines + firstLabelLine - labelLineStep + 4;
+}
+
+/** The middle y of a row's line of labels (1 the nearest its blocks). */
+function labelLineY(blockTop: number, line: number): number {
+  return blockTop - firstLabelLine - labelLineStep * (line - 1);
+}
+
+/** A block label to place: its block's drawn x range, its set place (centre) and its width. */
+export interface LabelRequest {
+  readonly from: number;
+  readonly to: number;
+  readonly x: number;
+  readonly width: number;
+}
+
+/** Where a label stands: its centre x, and its line (0: its set place in the row). */
+export interface LabelSpot {
+  readonly x: number;
+  readonly line: number;
+}
+
+/** A linear block's label in the drawing, with a leader to its segment when it stands above. */
+export interface BlockLabelPlace {
+  readonly segment: DiagramSegment;
+  /** Centre, and middle of the text (dominant baseline "middle"). */
+  readonly x: number;
+  readonly y: number;
+  readonly width: number;
+  /** 0: in its block; 1, 2, …: the lines above the row's blocks, the nearest first. */
+  readonly line: number;
+  /** Drawn with the halo: on a line above the blocks, or wider than its block. */
+  readonly halo: boolean;
+  /** From the label's foot to the middle of its segment's top edge. */
+  readonly leader: { x1: number; y1: number; x2: number; y2: number } | null;
+}
+
+/** Label order along a line: by x, ties by their order in the row. */
+function byX(xs: readonly number[]): number[] {
+  return xs.map((_, index) => index).sort((a, b) => xs[a] - xs[b] || a - b);
+}
+
+/**
+ * Where the block labels of one drawing row stand, in a drawing `width` wide. As long as the
+ * labels moved apart along the row (`spreadLabels`) all keep clear of each other and cover part
+ * of their segments, there; otherwise each label whose set place touches no other label's stays
+ * there and the others go onto lines above the row, each on the nearest line that has room for
+ * it within `labelReach` of its widths of its set place, as near that place as the line allows.
+ * Per row in n log n of its labels.
+ */
+export function placeRowLabels(labels: readonly LabelRequest[], width: number): LabelSpot[] {
+  const left = labelEdge;
+  const right = width - labelEdge;
+  const minimum = (a: LabelRequest, b: LabelRequest) => (a.width + b.width) / 2 + labelGap;
+  const spread = spreadLabels(labels, left, right, labelGap);
+  const order = byX(spread);
+  const apart = order.every(
+    (at, k) =>
+      k === 0 ||
+      spread[at] - spread[order[k - 1]] >= minimum(labels[order[k - 1]], labels[at]) - 1e-9,
+  );
+  const covering = labels.every(
+    (label, index) =>
+      spread[index] - label.width / 2 <= label.to && spread[index] + label.width / 2 >= label.from,
+  );
+  if (apart && covering) return spread.map((x) => ({ x, line: 0 }));
+
+  // Set places, kept inside the drawing; a label stays when its box keeps the gap to every other.
+  const lowest = labels.map((label) => left + label.width / 2);
+  const highest = labels.map((label, index) => Math.max(lowest[index], right - label.width / 2));
+  const places = labels.map((label, index) =>
+    Math.min(Math.max(label.x, lowest[index]), highest[index]),
+  );
+  const lefts = places.map((x, index) => x - labels[index].width / 2);
+  const byLeft = byX(lefts);
+  const stays = labels.map(() => true);
+  let rightmost = -Infinity;
+  byLeft.forEach((at, k) => {
+    const rightEdge = lefts[at] + labels[at].width;
+    const next = byLeft[k + 1];
+    if (
+      rightmost + labelGap > lefts[at] ||
+      (next !== undefined && lefts[next] < rightEdge + labelGap)
+    ) {
+      stays[at] = false;
+    }
+    rightmost = Math.max(rightmost, rightEdge);
+  });
+
+  // A label on a line stands within `labelReach` of its widths of its set place.
+  const from = places.map((x, index) =>
+    Math.max(lowest[index], x - labelReach * labels[index].width),
+  );
+  const to = places.map((x, index) =>
+    Math.min(highest[index], x + labelReach * labels[index].width),
+  );
+  const spots: LabelSpot[] = places.map((x) => ({ x, line: 0 }));
+  const moving = byX(places).filter((index) => !stays[index]);
+  const lines = new LineRoom(moving.length);
+  const onLine: number[][] = [];
+  for (const at of moving) {
+    const half = labels[at].width / 2;
+    const line = lines.first(to[at] - half - labelGap);
+    const x = Math.max(from[at], lines.end(line) + labelGap + half);
+    lines.take(line, x + half);
+    (onLine[line] ??= []).push(at);
+    spots[at] = { x, line: line + 1 };
+  }
+  // On each line, the labels moved as a whole towards their set places (least squares).
+  for (const members of onLine) {
+    const xs = centredOnLine(
+      members.map((at) => places[at]),
+      members.map((at) => labels[at].width),
+      members.map((at) => from[at]),
+      members.map((at) => to[at]),
+    );
+    members.forEach((at, k) => {
+      spots[at] = { x: xs[k], line: spots[at].line };
+    });
+  }
+  return spots;
+}
+
+/**
+ * The right ends of the labels on the lines above a row, to find the first line with room:
+ * a tree of the least end over ranges of lines (a line not yet used ends at −∞).
+ */
+class LineRoom {
+  private readonly size: number;
+  private readonly least: number[];
+  constructor(count: number) {
+    let size = 1;
+    while (size < count) size *= 2;
+    this.size = size;
+    this.least = new Array<number>(2 * size).fill(-Infinity);
+  }
+  /** The first line whose labels end at or before `limit` (an unused line if none). */
+  first(limit: number): number {
+    let node = 1;
+    if (this.least[node] > limit) return this.size;
+    while (node < this.size) node = this.least[2 * node] <= limit ? 2 * node : 2 * node + 1;
+    return node - this.size;
+  }
+  end(line: number): number {
+    return this.least[this.size + line] ?? -Infinity;
+  }
+  take(line: number, end: number): void {
+    let node = this.size + line;
+    this.least[node] = end;
+    for (node >>= 1; node >= 1; node >>= 1) {
+      this.least[node] = Math.min(this.least[2 * node], this.least[2 * node + 1]);
+    }
+  }
+}
+
+/**
+ * Centres for the labels of one line, in their order: as near their targets as they can be in
+ * the least-squares sense while they keep the gap between them (pooling adjacent violators),
+ * then kept within their bounds.
+ */
+function centredOnLine(
+  targets: readonly number[],
+  widths: readonly number[],
+  lowest: readonly number[],
+  highest: readonly number[],
+): number[] {
+  const offsets: number[] = [];
+  targets.forEach((_, k) => {
+    offsets.push(k === 0 ? 0 : offsets[k - 1] + (widths[k - 1] + widths[k]) / 2 + labelGap);
+  });
+  // Pools of neighbours moved together: their summed targets and their count.
+  const pools: { sum: number; count: number }[] = [];
+  targets.forEach((target, k) => {
+    let pool = { sum: target - offsets[k], count: 1 };
+    for (let last = pools.at(-1); last !== undefined; last = pools.at(-1)) {
+      if (last.sum / last.count < pool.sum / pool.count) break;
+      pools.pop();
+      pool = { sum: last.sum + pool.sum, count: last.count + pool.count };
+    }
+    pools.push(pool);
+  });
+  const xs: number[] = [];
+  for (const pool of pools) {
+    for (let n = 0; n < pool.count; n += 1) xs.push(pool.sum / pool.count + offsets[xs.length]);
+  }
+  const distance = (k: number) => offsets[k] - offsets[k - 1];
+  for (let k = 0; k < xs.length; k += 1) {
+    xs[k] = Math.max(xs[k], lowest[k], k > 0 ? xs[k - 1] + distance(k) : -Infinity);
+  }
+  for (let k = xs.length - 1; k >= 0; k -= 1) {
+    xs[k] = Math.min(xs[k], highest[k], k < xs.length - 1 ? xs[k + 1] - distance(k + 1) : Infinity);
+  }
+  return xs;
 }
 
 // ---- drawing primitives (drawing units) ----
@@ -602,18 +889,19 @@ export interface DiagramBand {
   readonly toRow: number;
 }
 
-/** How far a drawing row's marks reach above its block and below the next row's block top. */
+/** How far a drawing row's marks reach above its room and below the next row's block top. */
 const bandRowMargin = 12;
 
 /**
  * Splits a drawing of `metrics.height` units, drawn at `pixelHeight` device pixels, into bands of
- * about `rowsPerBand` drawing rows each. The bands meet on whole pixels and together cover every
- * pixel row once, so that drawn one after the other they give the whole picture without seams.
- * With `range`, only the part of them within pixel rows `range.from` … `range.to` (exclusive):
- * the bands of a part of the picture meet where those of the whole one do.
+ * about `rowsPerBand` drawing rows each (cut where a row's room starts). The bands meet on whole
+ * pixels and together cover every pixel row once, so that drawn one after the other they give the
+ * whole picture without seams. With `range`, only the part of them within pixel rows
+ * `range.from` … `range.to` (exclusive): the bands of a part of the picture meet where those of
+ * the whole one do.
  */
 export function diagramBands(
-  metrics: Pick<DiagramMetrics, "height" | "rows">,
+  metrics: Pick<DiagramMetrics, "height" | "rows" | "getRowLayout">,
   pixelHeight: number,
   rowsPerBand: number,
   range?: { readonly from: number; readonly to: number },
@@ -623,31 +911,44 @@ export function diagramBands(
   const from = Math.min(Math.max(Math.round(range?.from ?? 0), 0), total);
   const to = Math.min(Math.max(Math.round(range?.to ?? total), from), total);
   const unitsPerPixel = metrics.height / total;
-  const step = Math.max(Math.floor(rowsPerBand), 1) * rowStep;
+  const perBand = Math.max(Math.floor(rowsPerBand), 1);
   const lastRow = metrics.rows.length - 1;
+  const rowTop = (rowIndex: number) => metrics.getRowLayout(rowIndex).top;
+  // Band j ends where row (j + 1) × perBand starts (rows past the last one at the plain step).
+  const edge = (band: number) => {
+    const units = rowTop((band + 1) * perBand);
+    return units >= metrics.height ? total : Math.min(Math.round(units / unitsPerPixel), total);
+  };
+  // The first band that ends past `from`.
+  let low = 0;
+  let high = Math.ceil((lastRow + 1) / perBand) + Math.ceil(metrics.height / (rowStep * perBand));
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (edge(middle) > from) high = middle;
+    else low = middle + 1;
+  }
+  // The last row whose room starts at or above `units`, by halving.
+  const rowAt = (units: number) => {
+    let [a, b] = [-1, lastRow];
+    while (a < b) {
+      const middle = (a + b + 1) >> 1;
+      if (rowTop(middle) <= units) a = middle;
+      else b = middle - 1;
+    }
+    return a;
+  };
   const bands: DiagramBand[] = [];
-  // The whole picture's band edges from the first that ends past `from`.
-  const skipped = Math.max(Math.floor(((from - 1) * unitsPerPixel - firstBlockTop) / step), 0);
-  let edge = firstBlockTop + step * skipped;
-  let y = skipped === 0 ? 0 : Math.min(Math.round(edge / unitsPerPixel), total);
-  for (edge += step; y < to; edge += step) {
-    const next = edge >= metrics.height ? total : Math.min(Math.round(edge / unitsPerPixel), total);
+  let y = low === 0 ? 0 : edge(low - 1);
+  for (let band = low; y < to; band += 1) {
+    const next = edge(band);
     if (next <= y) continue;
     const top = Math.max(y, from);
     const bottom = Math.min(next, to);
     y = next;
     if (bottom <= top) continue;
-    // A row's marks run from a little above its block to a little below the next row's block top.
-    const topUnits = top * unitsPerPixel;
-    const bottomUnits = bottom * unitsPerPixel;
-    const fromRow = Math.max(
-      Math.floor((topUnits - bandRowMargin - firstBlockTop) / rowStep) - 1,
-      0,
-    );
-    const toRow = Math.min(
-      Math.ceil((bottomUnits + bandRowMargin - firstBlockTop) / rowStep),
-      lastRow,
-    );
+    // A row's marks run from a little above its room to a little below the next row's block top.
+    const fromRow = Math.max(rowAt(top * unitsPerPixel - bandRowMargin) - 1, 0);
+    const toRow = Math.min(rowAt(bottom * unitsPerPixel + bandRowMargin) + 1, lastRow);
     bands.push({ y: top, height: bottom - top, fromRow, toRow });
   }
   return bands;

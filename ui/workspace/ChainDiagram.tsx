@@ -20,8 +20,9 @@ import {
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
+  labelEdge,
   tickHalfLength,
-  blockHeight,
+  type BlockLabelPlace,
   type DiagramBand,
   type DiagramLayout,
   type DiagramMetrics,
@@ -77,8 +78,6 @@ function VerticalLine(props: {
 
 /** Keeps the diagram's texts off the dashed lines and rules drawn through them. */
 export const textHalo = { stroke: "#ffffff", strokeWidth: 3, paintOrder: "stroke" } as const;
-/** How close a text may come to the drawing's side edges. */
-const textEdge = 2;
 /** The faces of the diagram's texts, to measure them in. */
 const plainFace: LabelFont = { family: diagramFontFamily };
 const mediumFace: LabelFont = { family: diagramFontFamily, weight: 500 };
@@ -93,11 +92,11 @@ export const subLabelGap = 3;
 export function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
   const textWidth = labelWidth(label, 7, boldFace);
   const after = Math.max(x1, x2) + fitLabelGap;
-  if (after + textWidth <= width - textEdge) return { x: after, textAnchor: "start" as const };
+  if (after + textWidth <= width - labelEdge) return { x: after, textAnchor: "start" as const };
   const before = Math.min(x1, x2) - fitLabelGap;
-  if (before - textWidth >= textEdge) return { x: before, textAnchor: "end" as const };
+  if (before - textWidth >= labelEdge) return { x: before, textAnchor: "end" as const };
   return {
-    x: Math.max(Math.min(after, width - textEdge - textWidth), textEdge),
+    x: Math.max(Math.min(after, width - labelEdge - textWidth), labelEdge),
     textAnchor: "start" as const,
   };
 }
@@ -118,7 +117,7 @@ export function dimensionLabelPlace(
   const labelX =
     width === undefined
       ? line.labelX
-      : spreadLabels([{ x: line.labelX, width: textWidth }], textEdge, width - textEdge)[0];
+      : spreadLabels([{ x: line.labelX, width: textWidth }], labelEdge, width - labelEdge)[0];
   return { labelX, textWidth };
 }
 
@@ -319,53 +318,37 @@ function LinearBlock({
 
 /**
  * A block's label, drawn after the blocks and the guides so that none covers it; one wider
- * than its block gets the halo, which keeps the neighbours' edges and the guides off it.
+ * than its block, or on a line above the row, gets the halo, which keeps the neighbours' edges,
+ * the guides and the leaders of other labels off it.
  */
-function BlockLabel({ label, blockTop }: { label: BlockLabelPlace; blockTop: number }) {
+function BlockLabel({ label }: { label: BlockLabelPlace }) {
   return (
     <text
       x={label.x}
-      y={blockTop + blockHeight / 2}
+      y={label.y}
       textAnchor="middle"
       dominantBaseline="middle"
       fill={colors.fg}
       fontSize={8}
       fontWeight={600}
-      {...(label.overflows ? textHalo : {})}
+      {...(label.halo ? textHalo : {})}
     >
-      {label.text}
+      {segmentText(label.segment)}
     </text>
   );
 }
 
-/**
- * The label centres of a row's linear blocks: each in its block's middle, moved apart where
- * labels wider than their blocks would run into each other, and kept inside the drawing.
- */
-export interface BlockLabelPlace {
-  readonly text: string;
-  readonly x: number;
-  readonly overflows: boolean;
+/** The thin line from a label above its row to the middle of its segment. */
+export const leaderStroke = { color: colors.muted, width: 0.5 } as const;
+
+/** How wide a segment's label is drawn in the diagram's face. */
+export function blockLabelWidth(segment: DiagramSegment): number {
+  return labelWidth(segmentText(segment), 8, boldFace);
 }
 
-export function blockLabels(
-  segments: readonly DiagramSegment[],
-  span: (segment: DiagramSegment) => readonly [number, number],
-  width: number,
-): BlockLabelPlace[] {
-  const labels = segments
-    .filter((segment) => segment.itemType !== "shaft-hole")
-    .map((segment) => {
-      const block = segmentBlock(...span(segment), 0, segment.signedValue);
-      const text = segmentText(segment);
-      return { text, block, x: block.textX, width: labelWidth(text, 8, boldFace) };
-    });
-  const centres = spreadLabels(labels, textEdge, width - textEdge);
-  return labels.map(({ text, block, width: textWidth }, index) => ({
-    text,
-    x: centres[index],
-    overflows: textWidth > block.width - 2,
-  }));
+/** The metrics both drawings of a layout use, with the block labels measured in their face. */
+export function chainDiagramMetrics(layout: DiagramLayout, width = diagramWidth): DiagramMetrics {
+  return diagramMetrics(layout, width, blockLabelWidth);
 }
 
 function HatchPattern({ id, color }: { id: string; color: string }) {
@@ -435,7 +418,7 @@ export function diagramGuides(layout: DiagramLayout, metrics: DiagramMetrics, lo
       : { x: scale(limit), width: labelWidth(limitText(locale, key, limit), 8, plainFace) },
   );
   const drawnLimits = limitLabels.filter((label) => label.width > 0);
-  const spread = spreadLabels(drawnLimits, textEdge, width - textEdge);
+  const spread = spreadLabels(drawnLimits, labelEdge, width - labelEdge);
   const limitLabelX = limitLabels.map((label) => (label.width > 0 ? (spread.shift() ?? 0) : 0));
   return { left, right, lastRow, endTop, guideBottom, specY, limitLabelX };
 }
@@ -576,10 +559,22 @@ const DiagramBody = memo(
           dash="3 3"
         />
         {drawnRows.map((row) => {
-          const { blockTop } = metrics.getRowLayout(row.rowIndex);
-          return blockLabels(row.segments, span, width).map((label, index) => (
-            <BlockLabel key={`${row.rowIndex}-${index}`} label={label} blockTop={blockTop} />
-          ));
+          const labels = metrics.blockLabels[row.rowIndex];
+          return [
+            ...labels.map(({ leader }, index) =>
+              leader === null ? null : (
+                <line
+                  key={`${row.rowIndex}-leader-${index}`}
+                  {...leader}
+                  stroke={leaderStroke.color}
+                  strokeWidth={leaderStroke.width}
+                />
+              ),
+            ),
+            ...labels.map((label, index) => (
+              <BlockLabel key={`${row.rowIndex}-${index}`} label={label} />
+            )),
+          ];
         })}
         <DimensionLine
           x1={scale(metrics.originMm)}
@@ -701,7 +696,7 @@ export function ChainDiagram({
     () => layoutChainDiagram(chainRows, specification, analysis.nominalGap),
     [chainRows, specification, analysis.nominalGap],
   );
-  const metrics = useMemo(() => diagramMetrics(layout, viewWidth), [layout, viewWidth]);
+  const metrics = useMemo(() => chainDiagramMetrics(layout, viewWidth), [layout, viewWidth]);
   if (layout.isEmpty) return null;
   return (
     <ChainDiagramDrawing

@@ -6,7 +6,6 @@
 import { RotateCcw, ZoomIn, ZoomOut } from "lucide-react";
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
-  diagramMetrics,
   diagramWidth,
   layoutChainDiagram,
   maxZoom,
@@ -20,7 +19,7 @@ import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";
-import { ChainDiagramDrawing } from "./ChainDiagram";
+import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
 import { ChainDiagramImage, imageDiagramRowCount } from "./ChainDiagramImage";
 
 export interface ChainDiagramViewerProps {
@@ -80,7 +79,7 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
     () => layoutChainDiagram(chainRows, specification, nominalGap),
     [chainRows, specification, nominalGap],
   );
-  const metrics = useMemo(() => diagramMetrics(layout, diagramWidth), [layout]);
+  const metrics = useMemo(() => chainDiagramMetrics(layout, diagramWidth), [layout]);
   const isEmpty = layout.isEmpty;
 
   // The scroll box exists only while there is a drawing: measure it when it appears, then on

@@ -1,6 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { diagramBands, diagramMetrics, layoutChainDiagram } from "../core/diagramLayout";
+import { diagramBands, layoutChainDiagram } from "../core/diagramLayout";
 import { computeAnalysis } from "../core/engine";
 import { normalizeChainRow } from "../core/normalize";
 import {
@@ -9,8 +9,9 @@ import {
   type ChainRow,
   type Specification,
 } from "../core/records";
+import { crowdedChains } from "../testing/crowdedChains";
 import { recordingContext, type Mark } from "../testing/recordingCanvas";
-import { ChainDiagramDrawing } from "./ChainDiagram";
+import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
 import { drawChainDiagram, drawDiagramBand, type DiagramPicture } from "./chainDiagramCanvas";
 
 const n = (value: number | string | null) => Number(Number(value).toFixed(3));
@@ -159,7 +160,7 @@ function pictureOf(rows: readonly ChainRow[], specification: Specification, loca
   const layout = layoutChainDiagram(rows, specification, analysis.nominalGap);
   const picture: DiagramPicture = {
     layout,
-    metrics: diagramMetrics(layout),
+    metrics: chainDiagramMetrics(layout),
     worstCase: analysis.worstCaseTolerance,
     rss: analysis.rssTolerance,
     locale,
@@ -172,12 +173,20 @@ function svgOf(picture: DiagramPicture, band?: { fromRow: number; toRow: number 
 }
 
 describe("the diagram drawn on a canvas", () => {
-  it.each([
+  it.each<[string, readonly ChainRow[], Specification, string]>([
     ["the seed chain", seedChainRows(), limits(-1, 1), "en-US"],
     ["fits of every kind among rows both ways", mixedChain, limits(9.5, 10.5), "en-US"],
     ["one open limit, in Chinese", mixedChain.slice(0, 12), limits("NA", 12), "zh-CN"],
     ["no limits", mixedChain.slice(3, 9), limits("NA", "NA"), "en-US"],
     ["rows that hold only texts", [row({ description: "a" })], limits(9.5, 10.5), "en-US"],
+    ...Object.entries(crowdedChains()).map(
+      ([name, rows]): [string, ChainRow[], Specification, string] => [
+        `crowded rows, ${name}`,
+        rows,
+        limits(-1, 1),
+        "en-US",
+      ],
+    ),
   ])("%s: every mark of the SVG picture, in place, colour and size", (_, rows, spec, locale) => {
     const picture = pictureOf(rows, spec, locale);
     const context = recordingContext();

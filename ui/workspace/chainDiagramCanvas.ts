@@ -6,7 +6,6 @@
  */
 import {
   arrowheadPoints,
-  blockHeight,
   connector,
   diagramColors as colors,
   diagramFontFamily,
@@ -26,10 +25,10 @@ import { formatAxisNumber } from "./format";
 import { labelWidth } from "./labelWidth";
 import { translate } from "../core/texts";
 import {
-  blockLabels,
   diagramGuides,
   dimensionLabelPlace,
   fitLabelPlace,
+  leaderStroke,
   limitText,
   resultLineText,
   segmentExtents,
@@ -362,15 +361,18 @@ export function drawChainDiagram(
   line(context, originX, 12, originX, guides.guideBottom, guide);
   line(context, endX, guides.endTop - 4, endX, guides.guideBottom, guide);
   for (const row of drawnRows) {
-    const { blockTop } = metrics.getRowLayout(row.rowIndex);
-    for (const label of blockLabels(row.segments, span, width)) {
-      text(context, label.text, label.x, blockTop + blockHeight / 2, {
+    const labels = metrics.blockLabels[row.rowIndex];
+    for (const { leader } of labels) {
+      if (leader !== null) line(context, leader.x1, leader.y1, leader.x2, leader.y2, leaderStroke);
+    }
+    for (const label of labels) {
+      text(context, segmentText(label.segment), label.x, label.y, {
         size: 8,
         weight: 600,
         color: colors.fg,
         align: "center",
         baseline: "middle",
-        halo: label.overflows,
+        halo: label.halo,
       });
     }
   }

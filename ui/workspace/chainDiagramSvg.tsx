@@ -3,10 +3,10 @@
  * PDF reports to rasterise.
  */
 import { renderToStaticMarkup } from "react-dom/server";
-import { diagramMetrics, layoutChainDiagram } from "../core/diagramLayout";
+import { layoutChainDiagram } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
-import { ChainDiagramDrawing } from "./ChainDiagram";
+import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
 
 /** The diagram's SVG text; undefined when the chain has no row to draw. */
 export function renderChainDiagramSvg(
@@ -20,7 +20,7 @@ export function renderChainDiagramSvg(
   return renderToStaticMarkup(
     <ChainDiagramDrawing
       layout={layout}
-      metrics={diagramMetrics(layout)}
+      metrics={chainDiagramMetrics(layout)}
       worstCase={analysis.worstCaseTolerance}
       rss={analysis.rssTolerance}
       locale={locale}

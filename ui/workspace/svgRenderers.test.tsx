@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { estimatedLabelWidth } from "../core/chartGeometry";
+import {
+  labelHalfHeight,
+  labelReach,
+  layoutChainDiagram,
+  segmentBlock,
+} from "../core/diagramLayout";
 import { computeAnalysis } from "../core/engine";
 import {
   defaultSpecification,
@@ -8,8 +14,10 @@ import {
   type Specification,
 } from "../core/records";
 import { normalizeChainRow } from "../core/normalize";
+import { chainDiagramMetrics, segmentText } from "./ChainDiagram";
 import { renderChainDiagramSvg } from "./chainDiagramSvg";
 import { renderDistributionChartSvg } from "./distributionChartSvg";
+import { crowdedChains } from "../testing/crowdedChains";
 
 const svgNs = "http://www.w3.org/2000/svg";
 
@@ -78,6 +86,21 @@ describe("renderDistributionChartSvg", () => {
     ).toBeUndefined();
   });
 });
+
+/** Crowded chains with the labels that keep their set places in the row. */
+const staying: Record<string, string[]> = {
+  "a housing, ten 0.5 mm laminations and a cover": ["HSG=42", "CVR=18"],
+  "forty 1 mm plates, unnamed": [],
+  "a fit between two rows of shims": ["A=30", "Z=20"],
+  "both directions, crowded at the drawing's right edge": [
+    "BASE=30",
+    "L10=\u221212",
+    "GAP=\u22121.500",
+  ],
+};
+const crowded = Object.entries(crowdedChains()).map(
+  ([name, rows]) => [name, rows, staying[name]] as [string, ChainRow[], string[]],
+);
 
 describe("renderChainDiagramSvg", () => {
   it("writes the seed chain as a well-formed document at its natural size", () => {
@@ -165,7 +188,7 @@ describe("renderChainDiagramSvg", () => {
     expect(texts(root)).toContain("Σ = 0Accumulated sum");
   });
 
-  it.each([
+  it.each<[string, ChainRow[], Specification]>([
     [
       "narrow blocks between long ones, both signs, near both edges",
       [
@@ -188,6 +211,9 @@ describe("renderChainDiagramSvg", () => {
       ],
       limits(-0.31, -0.29),
     ],
+    ...crowded.map(
+      ([name, rows]) => [name, rows, limits(-1, 1)] as [string, ChainRow[], Specification],
+    ),
   ])("keeps every label inside the drawing and apart: %s", (_, rows, spec) => {
     const analysis = computeAnalysis({ specification: spec, chainRows: rows });
     for (const locale of ["en-US", "zh-CN"]) {
@@ -214,5 +240,86 @@ describe("renderChainDiagramSvg", () => {
         }),
       );
     }
+  });
+
+  it.each(crowded)(
+    "sets labels that do not fit beside their segments on lines above the row: %s",
+    (_, rows, staying) => {
+      const spec = limits(-1, 1);
+      const analysis = computeAnalysis({ specification: spec, chainRows: rows });
+      const layout = layoutChainDiagram(rows, spec, analysis.nominalGap);
+      const metrics = chainDiagramMetrics(layout);
+      const root = parseSvg(renderChainDiagramSvg(rows, spec, analysis)!);
+      expect(Number(root.getAttribute("height"))).toBe(metrics.height);
+      const leaders = Array.from(root.getElementsByTagNameNS(svgNs, "line"))
+        .filter((line) => line.getAttribute("stroke-width") === "0.5")
+        .map((line) => ["x1", "y1", "x2", "y2"].map((key) => Number(line.getAttribute(key))));
+      const drawnLeaders: number[][] = [];
+      const inPlace: string[] = [];
+      for (const row of metrics.rows) {
+        const { blockTop } = metrics.getRowLayout(row.rowIndex);
+        const above = row.rowIndex === 0 ? 0 : metrics.getRowLayout(row.rowIndex - 1).dimLineY + 5;
+        for (const label of metrics.blockLabels[row.rowIndex]) {
+          const extent = metrics.extents[layout.segments.indexOf(label.segment)];
+          const block = segmentBlock(
+            metrics.scale(extent.visualStart),
+            metrics.scale(extent.visualEnd),
+            blockTop,
+            1,
+          );
+          const [left, right] = [label.x - label.width / 2, label.x + label.width / 2];
+          const name = label.segment.label;
+          if (label.line === 0) {
+            inPlace.push(segmentText(label.segment));
+            // In its block, over part of it.
+            expect(label.y, name).toBe(blockTop + 6);
+            expect(left <= block.x + block.width && right >= block.x, name).toBe(true);
+            expect(label.leader, name).toBeNull();
+            continue;
+          }
+          // Near its segment: its centre within one of its widths of the segment's middle.
+          expect(Math.abs(label.x - block.textX), name).toBeLessThanOrEqual(
+            labelReach * label.width + 1e-9,
+          );
+          // Between the row above and its own blocks.
+          expect(label.y - labelHalfHeight, name).toBeGreaterThan(above);
+          expect(label.y + labelHalfHeight, name).toBeLessThan(blockTop);
+          // A leader from the label's foot to the middle of its segment's top.
+          const leader = label.leader!;
+          expect(leader.y1, name).toBe(label.y + labelHalfHeight);
+          expect(leader.x1 >= left && leader.x1 <= right, name).toBe(true);
+          expect([leader.x2, leader.y2], name).toEqual([block.textX, blockTop]);
+          drawnLeaders.push([leader.x1, leader.y1, leader.x2, leader.y2]);
+        }
+      }
+      expect(drawnLeaders.length).toBeGreaterThan(4);
+      expect(leaders).toEqual(drawnLeaders);
+      // A label whose place touches no other keeps it.
+      expect(inPlace).toEqual(staying);
+    },
+  );
+
+  it("keeps labels that fit in their row, moved apart where they touch, without lines above", () => {
+    const rows = [
+      row({ partCode: "A", nominalDim: 20 }),
+      row({ partCode: "SPACER-1", nominalDim: 2 }),
+      row({ partCode: "SPACER-2", nominalDim: 2 }),
+      row({ partCode: "C", nominalDim: 20 }),
+    ];
+    const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+    const layout = layoutChainDiagram(rows, defaultSpecification, analysis.nominalGap);
+    const metrics = chainDiagramMetrics(layout);
+    const [a, one, two, c] = metrics.blockLabels[0];
+    const middle = (index: number) => {
+      const extent = metrics.extents[index];
+      return (metrics.scale(extent.visualStart) + metrics.scale(extent.visualEnd)) / 2;
+    };
+    // The two spacers' labels would touch at their blocks' middles; they stand apart instead.
+    expect(one.x).toBeLessThan(middle(1));
+    expect(two.x).toBeGreaterThan(middle(2));
+    expect(two.x - one.x).toBeCloseTo((one.width + two.width) / 2 + 3, 9);
+    expect([a.x, c.x]).toEqual([middle(0), middle(3)]);
+    expect(metrics.blockLabels[0].every((label) => label.line === 0)).toBe(true);
+    expect(metrics.height).toBe(88 + 28);
   });
 });
