@@ -264,7 +264,9 @@ main_road() {
     no_window "main road: second start"
     return
   fi
-  road_check "$main" "^e2e-road .* dirty=false path=$road_saved .* name=$road_name title=$english\$" 30 \
+  # The chart and the diagram are drawn once the restored chain has settled: waited for, as the
+  # project line below holds them.
+  road_check "$main" "^e2e-road .* chart=yes diagram=yes .* dirty=false path=$road_saved .* name=$road_name title=$english\$" 30 \
     "a second start restores the project, its file path, the clean flag and the language"
   check "main road: the restored chain is the one left ($(road_project "$main"))" \
     test "$(road_project "$main")" = "$before_reports"
