@@ -27,7 +27,10 @@ const gasketFields: readonly { field: GasketField; labelKey: string }[] = [
   { field: "gasketMaxCompressionPct", labelKey: "objective.gasketMaxCompression" },
 ];
 
-export const specFieldClasses = "h-7 text-xs";
+// Each field contains its own layout, as the chain table's do: a keystroke lays out that field
+// only. Uncontained, a key in the workspace's header laid out the row of panels below it again
+// and the web view repainted all of them, the explorer, the table and the results.
+export const specFieldClasses = "h-7 text-xs [contain:size_layout_style]";
 
 /**
  * A gasket edit as one patch: the edited fields plus the limits that the gasket data of the
