@@ -32,14 +32,15 @@ bench_build_real_host() {
 }
 
 # Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid. The display is
-# the first free one of 141 … 190, or of KESTRANE_DISPLAYS ("first last") where given.
+# the first free one of 141 … 190, or of KESTRANE_DISPLAYS ("first last") where given; its
+# screen is 1280 × 800, or $bench_screen ("WxH") where set.
 bench_start_display() {
   local n
   for n in $(seq ${KESTRANE_DISPLAYS:-141 190}); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     # -noreset: a host started while the server resets after its last client left finds no
     # display.
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${bench_screen:-1280x800}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     # Xvfb tells its parent it is ready with SIGUSR1 when started with it ignored; the socket is
     # simpler to wait on and appears at the same moment.

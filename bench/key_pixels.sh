@@ -10,22 +10,37 @@
 #   - a key in the first row's nominal, timed until the results summary's nominal result changes
 #     ("figure": it changes on every such key) and, in a second run of keys, until the field does;
 #   - a key in the same row's description, timed until the field changes (the text case);
+#   - a key in the specification's lower limit and one in its upper limit (-1 and 1, a digit
+#     making them -15 and 15), timed until the results summary's Cp, Cpk and target Cpk lines
+#     change (the Cp line changes on every such key) and, in a second run of keys, until the field
+#     does; a key in the target Cpk (1.5), timed until those lines change (its own line does); and,
+#     the chain turned to gasket mode (thickness 2, tolerance 0.1, compression 10 % to 30 %), a key
+#     in the gasket thickness, timed until those lines change;
 #   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint, from a
 #     run of keys of their own (taking them asks for a frame and a layout on every key): they end
 #     before WebKit paints.
 # Each line gives p50/p95/max in ms and the ratio of p50 and p95 to the floor's (the mirror) of
-# the same round; the machine's load goes with every round.
+# the same round, and a specification key's line the ratio of its p50 to the nominal key's to
+# its results figure (×nominal); the machine's load goes with every round.
 #
 #   bench/key_pixels.sh [build folder]     (needs make host first)
-# KEYS (default 40) keys a measurement, ROWS (default "seed 300 3000") picks the chains,
-# KESTRANE_DISPLAYS the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1
-# prints the boxes watched and leaves a screenshot of each chain in
-# <build>/bench/key-pixels-<rows>.png.
+# KEYS (default 40) keys a measurement, ROWS (default "seed 300 3000") picks the chains, WINDOW
+# the window's size (default 1280x800; the screen grows to hold a larger one), KESTRANE_DISPLAYS
+# the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1 prints the boxes
+# watched and what the window reported as damaged on four keys of each kind (pixel_probe
+# --damage: rectangles, the box around them, their pixels) and leaves a screenshot of each chain
+# in <build>/bench/key-pixels-<rows>.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 keys=${KEYS:-40}
 rounds=${ROUNDS:-3}
+size=${WINDOW:-1280x800}
+[[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "bench: WINDOW is WIDTHxHEIGHT, not $size" >&2; exit 2; }
+width=${BASH_REMATCH[1]}
+height=${BASH_REMATCH[2]}
+# shellcheck disable=SC2034 # read by bench_start_display
+bench_screen="$((width > 1280 ? width : 1280))x$((height > 800 ? height : 800))"
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
 bench_prepare_real
@@ -60,9 +75,16 @@ answer() { # window, title prefix, seconds, command…
 # Times KEYS keys (a digit, then BackSpace, …) until the area changes: "p50=… p95=… max=…".
 time_keys() { # window, area, digit
   local out
+  [ "$2" = none ] && { echo "n/a (not in view)"; return; }
   out=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
     "key:$3" sleep:60 key:BackSpace sleep:60 | tail -1)
   sed 's/^n=[0-9]* //' <<<"$out"
+}
+# With BENCH_DEBUG, what four such keys damaged, one "rectangles:x,y,w,h:pixels" a key.
+damage_of_keys() { # window, area, digit
+  [ -z "${BENCH_DEBUG:-}" ] || [ "$2" = none ] && return
+  "$pixels" --window "$1" --area "$2" --damage --repeat 2 "key:$3" sleep:60 key:BackSpace sleep:60 |
+    sed -n 's/.* damage=\([^ ]*\).*/\1/p' | tr "\n" " "
 }
 
 field() { sed -n "s/.*\b$2=\([^ ]*\).*/\1/p" <<<"$1"; }
@@ -74,8 +96,19 @@ with_ratios() { # figures, floor figures
   p95=$(ratio "$(field "$1" p95)" "$(field "$2" p95)")
   echo "$1   ×floor p50 $p50 p95 $p95"
 }
+# A specification key's figures with the ratios to the floor's ($floor) and of p50 to the nominal
+# key's to its results figure ($to_figure) of the same round.
+spec_line() { # figures
+  echo "$(with_ratios "$1" "$floor")   ×nominal p50 $(ratio "$(field "$1" p50)" "$(field "$to_figure" p50)")"
+}
 # The centre of an "X,Y,W,H" box.
 centre() { awk -F, '{ printf "%d,%d", $1 + $3 / 2, $2 + $4 / 2 }' <<<"$1"; }
+# Into the field of a box with a click, caret at its end.
+enter() { # window, box
+  [ "$2" = none ] && return
+  "$pixels" --window "$1" --area "$2" --quiet "free:click:$(centre "$2")" sleep:100 free:key:End \
+    sleep:300 >/dev/null
+}
 
 start bench-painted env LD_PRELOAD="$build/libwebview_settings_preload.so" \
   "$real_host/kestrane-calculator" || {
@@ -85,11 +118,12 @@ start bench-painted env LD_PRELOAD="$build/libwebview_settings_preload.so" \
 }
 app_pid=$started_pid
 app_window=$started_window
-# A window of the screen's size, as a user working in it has: the table and the results panel
-# side by side without scrolling sideways.
-xdotool windowsize --sync "$app_window" 1280 800 2>/dev/null
+# A window of the screen's size by default, as a user working in it has: the table and the
+# results panel side by side without scrolling sideways.
+xdotool windowsize --sync "$app_window" "$width" "$height" 2>/dev/null
 sleep 2
-echo "keystroke to changed pixels, ms ($keys keys a line; ×floor: the ratio to the floor's mirror)"
+echo "keystroke to changed pixels, ms ($keys keys a line, window ${width}x$height; ×floor: the" \
+  "ratio to the floor's mirror, ×nominal: to the nominal key's to its results figure)"
 for round in $(seq "$rounds"); do
   echo
   echo "round $round, load $(uptime | sed 's/.*load average: //')"
@@ -129,15 +163,48 @@ for round in $(seq "$rounds"); do
     answer "$app_window" bench-sampling 10 xdotool key alt+s >/dev/null
     time_keys "$app_window" "$nominal" 5 >/dev/null
     marks=$(answer "$app_window" bench-keys 10 xdotool key alt+5)
+    nominal_damage=$(damage_of_keys "$app_window" "$figure" 5)
     # Into the description, caret at its end, and the text case.
-    "$pixels" --window "$app_window" --area "$description" --quiet "free:click:$(centre "$description")" \
-      sleep:100 free:key:End sleep:300 >/dev/null
+    enter "$app_window" "$description"
     text=$(time_keys "$app_window" "$description" a)
+    # The specification's fields, each entered as the description was.
+    capability=$(field "$ready" capability)
+    for part in lower upper; do
+      box=$(field "$ready" "$part")
+      enter "$app_window" "$box"
+      printf -v "${part}_figure" '%s' "$(time_keys "$app_window" "$capability" 5)"
+      printf -v "${part}_field" '%s' "$(time_keys "$app_window" "$box" 5)"
+      printf -v "${part}_damage" '%s' "$(damage_of_keys "$app_window" "$capability" 5)"
+    done
+    enter "$app_window" "$(field "$ready" target)"
+    target=$(time_keys "$app_window" "$capability" 5)
+    target_damage=$(damage_of_keys "$app_window" "$capability" 5)
+    gasket_mode=$(answer "$app_window" bench-gasket 10 xdotool key alt+g)
+    if [[ $gasket_mode == bench-gasket* ]]; then
+      gasket=$(time_keys "$app_window" "$(field "$gasket_mode" capability)" 5)
+      gasket_damage=$(damage_of_keys "$app_window" "$(field "$gasket_mode" capability)" 5)
+    else
+      gasket="n/a ($gasket_mode)"
+      gasket_damage=""
+    fi
     [ -n "${BENCH_DEBUG:-}" ] && import -window root "$bench_dir/key-pixels-$rows.png"
     echo "  $label"
     echo "    nominal key to results figure:    $(with_ratios "$to_figure" "$floor")"
     echo "    nominal key to its field:         $(with_ratios "$to_field" "$floor")"
     echo "    description key to its field:     $(with_ratios "$text" "$floor")"
+    echo "    lower limit key to Cp/Cpk lines:  $(spec_line "$lower_figure")"
+    echo "    lower limit key to its field:     $(spec_line "$lower_field")"
+    echo "    upper limit key to Cp/Cpk lines:  $(spec_line "$upper_figure")"
+    echo "    upper limit key to its field:     $(spec_line "$upper_field")"
+    echo "    target Cpk key to its line:       $(spec_line "$target")"
+    echo "    gasket key to Cp/Cpk lines:       $(spec_line "$gasket")"
     echo "    page marks (hint): $(sed 's/^bench-keys rows=[0-9]* //; s/ writes=.*//' <<<"$marks")"
+    if [ -n "${BENCH_DEBUG:-}" ]; then
+      echo "    damage, nominal: $nominal_damage"
+      echo "    damage, lower:   $lower_damage"
+      echo "    damage, upper:   $upper_damage"
+      echo "    damage, target:  $target_damage"
+      echo "    damage, gasket:  $gasket_damage"
+    fi
   done
 done

@@ -2,7 +2,7 @@
  * to the moment the pixels of an area of the window change.
  *
  *   pixel_probe --window ID --area X,Y,W,H [--timeout MS] [--repeat N | --for MS] [--every MS]
- *               [--since NS] [--quiet] STEP…
+ *               [--since NS] [--damage] [--quiet] STEP…
  *
  * Steps, in order (the list runs N times, default 1, or over and over until MS milliseconds
  * have passed with --for); coordinates are window pixels:
@@ -21,7 +21,10 @@
  * (default 2000 ms) counts as a timeout. With --every a timed step starts no sooner than MS
  * after the one before it started, so that a probe paced at that rhythm keeps it while the
  * answers are quick. With --since the times are counted from that moment (nanoseconds since the
- * epoch, as `date +%s%N` prints it: the start of a program, say) instead of from the event.
+ * epoch, as `date +%s%N` prints it: the start of a program, say) instead of from the event. With
+ * --damage each step's line also says what the window reported as damaged from its event until
+ * the next timed step: "damage=<rectangles>:<box around them x,y,w,h>:<pixels, the rectangles'
+ * areas summed>" (what the program repainted for the event and in the frames after it).
  * Events go through XTEST, as a real keyboard's and mouse's do: the server hands them to the
  * window like any other.
  *
@@ -54,6 +57,13 @@ static Window window;
 static int area_x, area_y, area_w, area_h;
 static int damage_event;
 static Damage damage;
+/* With --damage: a second damage object that reports every rectangle, and what it reported
+ * since the last timed step began. */
+static Damage raw_damage;
+static struct {
+    int count, x0, y0, x1, y1;
+    double pixels;
+} damaged;
 
 static double now_ms(void) {
     struct timespec t;
@@ -154,13 +164,25 @@ static char *load_area(const char *file, size_t *bytes) {
 /* Reads the events that came; damage reported is acknowledged, so that the next damage is
  * reported again (a report-non-empty damage object reports once until it is emptied). */
 static void drain(void) {
-    int damaged = 0;
+    int damaged_now = 0;
     while (XPending(dpy)) {
         XEvent event;
         XNextEvent(dpy, &event);
-        if (event.type == damage_event + XDamageNotify) damaged = 1;
+        if (event.type != damage_event + XDamageNotify) continue;
+        const XDamageNotifyEvent *notify = (const XDamageNotifyEvent *)&event;
+        if (raw_damage && notify->damage == raw_damage) {
+            const XRectangle *r = &notify->area;
+            if (damaged.count == 0 || r->x < damaged.x0) damaged.x0 = r->x;
+            if (damaged.count == 0 || r->y < damaged.y0) damaged.y0 = r->y;
+            if (damaged.count == 0 || r->x + r->width > damaged.x1) damaged.x1 = r->x + r->width;
+            if (damaged.count == 0 || r->y + r->height > damaged.y1) damaged.y1 = r->y + r->height;
+            damaged.pixels += (double)r->width * r->height;
+            ++damaged.count;
+        } else {
+            damaged_now = 1;
+        }
     }
-    if (damaged) {
+    if (damaged_now) {
         XDamageSubtract(dpy, damage, None, None);
         XFlush(dpy);
     }
@@ -271,13 +293,29 @@ static int parse_step(const char *arg, struct step *s) {
     return 0;
 }
 
+/* Ends the line of the step before (with --damage, with what was damaged since it began) and
+ * starts counting the damage afresh. */
+static int line_open;
+static void end_line(void) {
+    if (line_open) {
+        if (raw_damage)
+            printf(" damage=%d:%d,%d,%d,%d:%.0f", damaged.count, damaged.x0, damaged.y0,
+                   damaged.x1 - damaged.x0, damaged.y1 - damaged.y0, damaged.pixels);
+        printf("\n");
+        fflush(stdout);
+        line_open = 0;
+    }
+    memset(&damaged, 0, sizeof damaged);
+}
+
 static int by_value(const void *a, const void *b) {
     double x = *(const double *)a, y = *(const double *)b;
     return (x > y) - (x < y);
 }
 
 int main(int argc, char **argv) {
-    int timeout = 2000, repeat = 1, quiet = 0, first_step = argc, every = 0, for_ms = 0;
+    int timeout = 2000, repeat = 1, quiet = 0, first_step = argc, every = 0, for_ms = 0,
+        report_damage = 0;
     const char *window_text = NULL, *area_text = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--window") == 0 && i + 1 < argc) window_text = argv[++i];
@@ -289,6 +327,7 @@ int main(int argc, char **argv) {
         else if (strcmp(argv[i], "--since") == 0 && i + 1 < argc)
             since = atof(argv[++i]) / 1e6 - (realtime_ms() - now_ms());
         else if (strcmp(argv[i], "--quiet") == 0) quiet = 1;
+        else if (strcmp(argv[i], "--damage") == 0) report_damage = 1;
         else {
             first_step = i;
             break;
@@ -298,7 +337,8 @@ int main(int argc, char **argv) {
         sscanf(area_text, "%d,%d,%d,%d", &area_x, &area_y, &area_w, &area_h) != 4 ||
         area_w <= 0 || area_h <= 0) {
         fprintf(stderr, "usage: pixel_probe --window ID --area X,Y,W,H [--timeout MS] "
-                        "[--repeat N | --for MS] [--every MS] [--since NS] [--quiet] STEP…\n");
+                        "[--repeat N | --for MS] [--every MS] [--since NS] [--damage] [--quiet] "
+                        "STEP…\n");
         return 2;
     }
     dpy = XOpenDisplay(NULL);
@@ -314,6 +354,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     damage = XDamageCreate(dpy, window, XDamageReportNonEmpty);
+    if (report_damage && !quiet)
+        raw_damage = XDamageCreate(dpy, window, XDamageReportRawRectangles);
     int count = argc - first_step;
     struct step *steps = calloc((size_t)count, sizeof *steps);
     for (int i = 0; i < count; ++i) {
@@ -349,6 +391,11 @@ int main(int argc, char **argv) {
             double wait = last_start + every - now_ms();
             if (wait > 0) sleep_ms((int)wait);
             last_start = now_ms();
+            if (raw_damage) {
+                XSync(dpy, False);
+                drain();
+            }
+            end_line();
             double ms = timed(s, timeout);
             ++timed_steps;
             if (ms < 0) ++timeouts;
@@ -356,11 +403,17 @@ int main(int argc, char **argv) {
             if (!quiet) {
                 if (ms < 0) printf("step=%d %s ms=timeout", timed_steps, s->text);
                 else printf("step=%d %s ms=%.1f", timed_steps, s->text, ms);
-                printf(" at=%.0f\n", last_start - first);
-                fflush(stdout);
+                printf(" at=%.0f", last_start - first);
+                line_open = 1;
+                if (!raw_damage) end_line();
             }
         }
     }
+    if (raw_damage) {
+        XSync(dpy, False);
+        drain();
+    }
+    end_line();
     qsort(times, (size_t)n, sizeof *times, by_value);
     if (n == 0) {
         printf("n=%d p50=n/a p95=n/a max=n/a timeouts=%d\n", timed_steps, timeouts);

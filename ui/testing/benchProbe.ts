@@ -19,9 +19,15 @@
  *   Alt+Q / Alt+W / Alt+R  for bench/key_pixels.sh: load the seed project / a chain of 300 /
  *                          3,000 rows, focus the first row's nominal field as Alt+1 does
  *                          (without sampling the keys) and answer
- *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…": the
- *                          window-pixel boxes of that field, of the same row's description and
- *                          of the results summary's nominal result
+ *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…
+ *                          lower=… upper=… target=… capability=…": the window-pixel boxes of
+ *                          that field, of the same row's description, of the results summary's
+ *                          nominal result, of the specification's two limit fields and target
+ *                          Cpk field, and of the results summary's Cp, Cpk and target Cpk lines
+ *   Alt+G                  for bench/key_pixels.sh: turn the chain's specification to gasket
+ *                          mode (thickness 2, tolerance 0.1, compression 10 % to 30 %) and answer
+ *                          "bench-gasket gap=X,Y,W,H capability=…": the boxes of the gasket
+ *                          thickness field and of the Cp, Cpk and target Cpk lines
  *   Alt+S                  sample the keys into the focused nominal field from now, as Alt+1
  *                          does, until Alt+5
  *   Alt+M                  answer "bench-start …" with the stages of the start (see
@@ -42,6 +48,7 @@ import {
   chainLabel,
   createChain,
   createProject,
+  gasketSpecLimits,
   seedChainRows,
   type Chain,
   type ChainRow,
@@ -206,6 +213,25 @@ function windowBox(element: Element | null | undefined): string {
     .join(",");
 }
 
+/** The specification form's field of `field` (a member of the specification). */
+const specificationField = (field: string) => document.querySelector(`input[id$="-${field}"]`);
+
+/** "X,Y,W,H" in window pixels of the box around the results summary's Cp, Cpk and target lines. */
+function capabilityBox(): string {
+  const labels = ["Cp", "Cpk", "Target Cpk"];
+  const lines = [
+    ...document.querySelectorAll("[data-slot=results-summary-panel] [data-slot=summary-value-row]"),
+  ].filter((line) => labels.includes(line.firstElementChild?.firstChild?.textContent ?? ""));
+  if (lines.length === 0) return "none";
+  const boxes = lines.map((line) => line.getBoundingClientRect());
+  const top = Math.min(...boxes.map((box) => box.top));
+  const bottom = Math.max(...boxes.map((box) => box.bottom));
+  const scale = window.devicePixelRatio || 1;
+  return [boxes[0].left, top, boxes[0].width, bottom - top]
+    .map((value) => Math.round(value * scale))
+    .join(",");
+}
+
 /** The boxes bench/key_pixels.sh watches, with the first row's nominal field focused. */
 const pixelRun = (rows: number | "seed"): KeystrokeRun => ({
   project: rows === "seed" ? createProject("Benchmark", true) : projectWith([chainWithRows(rows)]),
@@ -216,10 +242,42 @@ const pixelRun = (rows: number | "seed"): KeystrokeRun => ({
       "[data-slot=results-summary-panel] [data-slot=summary-value-row]",
     );
     const count = appStore.getState().chainRows.length;
-    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)}`;
+    const limits = `lower=${windowBox(specificationField("lowerLimit"))} upper=${windowBox(specificationField("upperLimit"))}`;
+    const target = windowBox(document.getElementById("workspace-target-cpk"));
+    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)} ${limits} target=${target} capability=${capabilityBox()}`;
   },
   samples: 0,
 });
+
+/** Gasket mode on the chain shown, its thickness field focused (caret at the end) (Alt+G). */
+async function prepareGasket(): Promise<void> {
+  stopKeystrokes?.();
+  const gasket = {
+    gasketNominalGap: 2,
+    gasketTolerance: 0.1,
+    gasketMinCompressionPct: 10,
+    gasketMaxCompressionPct: 30,
+  };
+  const limits = gasketSpecLimits(
+    gasket.gasketNominalGap,
+    gasket.gasketMinCompressionPct,
+    gasket.gasketMaxCompressionPct,
+    gasket.gasketTolerance,
+  );
+  appActions.setSpecification({
+    ...gasket,
+    objectiveType: "gasket-compression",
+    lowerLimit: limits.lower,
+    upperLimit: limits.upper,
+  });
+  const field = await waitForElement('input[id$="-gasketNominalGap"]', 5_000);
+  if (!(field instanceof HTMLInputElement)) return report("bench-na no gasket thickness field");
+  await nextFrame();
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  field.focus();
+  field.setSelectionRange(field.value.length, field.value.length);
+  await report(`bench-gasket gap=${windowBox(field)} capability=${capabilityBox()}`);
+}
 
 async function prepareKeystrokes({ project, answer, samples: wanted }: KeystrokeRun) {
   const rows = project.chains[0].chainRows.length;
@@ -484,6 +542,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyQ: () => prepareKeystrokes(pixelRun("seed")),
   KeyW: () => prepareKeystrokes(pixelRun(300)),
   KeyR: () => prepareKeystrokes(pixelRun(3_000)),
+  KeyG: prepareGasket,
   KeyS: async () => {
     const field = document.querySelector(nominalFieldSelector);
     if (!(field instanceof HTMLInputElement)) return report("bench-na no nominal field");

@@ -150,3 +150,52 @@ describe("the target Cpk field", () => {
     },
   );
 });
+
+describe("a key in the workspace's specification", () => {
+  beforeEach(stubLayout);
+  afterEach(() => vi.unstubAllGlobals());
+
+  const gasketData = {
+    gasketNominalGap: 2,
+    gasketTolerance: 0.1,
+    gasketMinCompressionPct: 10,
+    gasketMaxCompressionPct: 30,
+  };
+  it.each<[string, Partial<Specification>, keyof Specification, number]>([
+    ["Lower Spec Limit", {}, "lowerLimit", -15],
+    ["Upper Spec Limit", {}, "upperLimit", 15],
+    ["Target Cpk", {}, "targetCpk", 1.55],
+    [
+      "Gasket Nominal Thickness",
+      { ...gasketData, objectiveType: "gasket-compression" },
+      "gasketNominalGap",
+      25,
+    ],
+  ])(
+    "in %s writes to no input of the workspace but the one typed into",
+    async (name, start, member, value) => {
+      // Drawing an input again makes React rewrite its attributes, each change for the web view to
+      // restyle: a key in one field drew every field of the form again, and its switch.
+      const user = userEvent.setup({ delay: null });
+      act(() => appActions.setSpecification(start));
+      render(
+        <TooltipProvider>
+          <Workspace />
+        </TooltipProvider>,
+      );
+      const field = box(name);
+      act(() => field.focus());
+      await user.keyboard("{End}");
+      const written = new Set<Element>();
+      const observer = new MutationObserver((records) => {
+        for (const record of records) written.add(record.target as Element);
+      });
+      observer.observe(document.body, { subtree: true, attributes: true });
+      await user.keyboard("5");
+      await Promise.resolve();
+      observer.disconnect();
+      expect(spec()[member]).toBe(value);
+      expect([...written].filter((element) => element.tagName === "INPUT")).toEqual([field]);
+    },
+  );
+});

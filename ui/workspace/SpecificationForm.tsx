@@ -1,4 +1,12 @@
-import { useId, type ReactNode } from "react";
+import {
+  memo,
+  useCallback,
+  useId,
+  useLayoutEffect,
+  useRef,
+  type ChangeEvent,
+  type ReactNode,
+} from "react";
 import { gasketSpecLimits, type SpecLimit, type Specification } from "../core/records";
 import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
@@ -27,7 +35,10 @@ const gasketFields: readonly { field: GasketField; labelKey: string }[] = [
   { field: "gasketMaxCompressionPct", labelKey: "objective.gasketMaxCompression" },
 ];
 
-export const specFieldClasses = "h-7 text-xs";
+// Each field contains its own layout, as the chain table's do: a keystroke lays out that field
+// only. Uncontained, a key in the workspace's header laid out the row of panels below it again
+// and the web view repainted all of them, the explorer, the table and the results.
+export const specFieldClasses = "h-7 text-xs [contain:size_layout_style]";
 
 /**
  * A gasket edit as one patch: the edited fields plus the limits that the gasket data of the
@@ -59,16 +70,94 @@ function FieldCell({ id, label, children }: { id: string; label: string; childre
   );
 }
 
+/** The switch between the limits and gasket mode; drawn again only when its props change. */
+const GasketSwitch = memo(function GasketSwitch({
+  checked,
+  label,
+  onChange,
+}: {
+  checked: boolean;
+  label: string;
+  onChange: (event: ChangeEvent<HTMLInputElement>) => void;
+}) {
+  return (
+    <label className="row-start-2 mt-2 flex w-fit self-start cursor-pointer items-center gap-2 text-xs select-none lg:col-start-1">
+      <input
+        type="checkbox"
+        checked={checked}
+        onChange={onChange}
+        className="size-3.5 cursor-pointer accent-primary"
+      />
+      {label}
+    </label>
+  );
+});
+
+type SpecificationField = GasketField | "lowerLimit" | "upperLimit";
+type FieldEdit = (field: SpecificationField, value: number | null) => void;
+
+/** One number field of the form, its handler made once for its field. */
+const SpecificationNumberField = memo(function SpecificationNumberField({
+  id,
+  label,
+  field,
+  value,
+  onEdit,
+  allowNegative,
+  placeholder,
+}: {
+  id: string;
+  label: string;
+  field: SpecificationField;
+  value: number | null;
+  onEdit: FieldEdit;
+  allowNegative?: boolean;
+  placeholder?: string;
+}) {
+  const onChange = useCallback((next: number | null) => onEdit(field, next), [onEdit, field]);
+  return (
+    <FieldCell id={id} label={label}>
+      <NumericField
+        id={id}
+        allowNegative={allowNegative}
+        value={value}
+        onChange={onChange}
+        placeholder={placeholder}
+        className={specFieldClasses}
+      />
+    </FieldCell>
+  );
+});
+
 /**
  * The chain's specification: two limits, or the gasket data from which the limits follow
- * (stored with every gasket edit), and the switch between the two below them.
+ * (stored with every gasket edit), and the switch between the two below them. A key in one field
+ * draws again only that field: the handlers are made once and read the specification as last
+ * drawn when they run (drawing an input again makes React rewrite its attributes, each change for
+ * the web view to restyle).
  */
 export function SpecificationForm({ spec, setSpecification, beside }: SpecificationFormProps) {
   const locale = useLocale();
   const text = (key: string) => translate(locale, key);
   const idBase = useId();
   const gasketMode = spec.objectiveType === "gasket-compression";
-  const gasketEdit = (patch: SpecificationPatch) => setSpecification(gasketEditPatch(spec, patch));
+  const drawn = useRef({ spec, setSpecification });
+  useLayoutEffect(() => {
+    drawn.current = { spec, setSpecification };
+  });
+  const onEdit = useCallback<FieldEdit>((field, value) => {
+    const { spec: current, setSpecification: set } = drawn.current;
+    if (field === "lowerLimit" || field === "upperLimit") set({ [field]: value ?? "NA" });
+    else set(gasketEditPatch(current, { [field]: value }));
+  }, []);
+  const onSwitch = useCallback((event: ChangeEvent<HTMLInputElement>) => {
+    const { spec: current, setSpecification: set } = drawn.current;
+    if (event.currentTarget.checked) {
+      set(gasketEditPatch(current, { objectiveType: "gasket-compression" }));
+    } else {
+      set({ objectiveType: "limits" });
+    }
+  }, []);
 
   return (
     // One grid for the fields, the cell beside them and the switch, so that the switch can come
@@ -81,29 +170,29 @@ export function SpecificationForm({ spec, setSpecification, beside }: Specificat
       {gasketMode ? (
         <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
           {gasketFields.map(({ field, labelKey }) => (
-            <FieldCell key={field} id={`${idBase}-${field}`} label={text(labelKey)}>
-              <NumericField
-                id={`${idBase}-${field}`}
-                allowNegative={false}
-                value={spec[field]}
-                onChange={(value) => gasketEdit({ [field]: value })}
-                className={specFieldClasses}
-              />
-            </FieldCell>
+            <SpecificationNumberField
+              key={field}
+              id={`${idBase}-${field}`}
+              label={text(labelKey)}
+              field={field}
+              value={spec[field]}
+              onEdit={onEdit}
+              allowNegative={false}
+            />
           ))}
         </div>
       ) : (
         <div className="grid grid-cols-2 gap-3">
           {(["lowerLimit", "upperLimit"] as const).map((field) => (
-            <FieldCell key={field} id={`${idBase}-${field}`} label={text(`objective.${field}`)}>
-              <NumericField
-                id={`${idBase}-${field}`}
-                value={limitValue(spec[field])}
-                onChange={(value) => setSpecification({ [field]: value ?? "NA" })}
-                placeholder="NA"
-                className={specFieldClasses}
-              />
-            </FieldCell>
+            <SpecificationNumberField
+              key={field}
+              id={`${idBase}-${field}`}
+              label={text(`objective.${field}`)}
+              field={field}
+              value={limitValue(spec[field])}
+              onEdit={onEdit}
+              placeholder="NA"
+            />
           ))}
         </div>
       )}
@@ -112,18 +201,11 @@ export function SpecificationForm({ spec, setSpecification, beside }: Specificat
           {beside}
         </div>
       )}
-      <label className="row-start-2 mt-2 flex w-fit self-start cursor-pointer items-center gap-2 text-xs select-none lg:col-start-1">
-        <input
-          type="checkbox"
-          checked={gasketMode}
-          onChange={(event) => {
-            if (event.currentTarget.checked) gasketEdit({ objectiveType: "gasket-compression" });
-            else setSpecification({ objectiveType: "limits" });
-          }}
-          className="size-3.5 cursor-pointer accent-primary"
-        />
-        {text("objective.useGasketMode")}
-      </label>
+      <GasketSwitch
+        checked={gasketMode}
+        label={text("objective.useGasketMode")}
+        onChange={onSwitch}
+      />
     </div>
   );
 }

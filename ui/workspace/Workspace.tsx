@@ -36,6 +36,8 @@ export const workspacePanelSizes = Object.freeze({ "chain-input": 45, diagram: 5
 /** At or below this height (px) the diagram panel counts as collapsed. */
 const diagramCollapsedHeight = 4;
 
+const setTargetCpk = (value: number | null) => appActions.setSpecification({ targetCpk: value });
+
 /** The target Cpk: a third (from 640 px) or half of its column. */
 function TargetCpkField() {
   const locale = useLocale();
@@ -48,7 +50,7 @@ function TargetCpkField() {
           id="workspace-target-cpk"
           allowNegative={false}
           value={targetCpk}
-          onChange={(value) => appActions.setSpecification({ targetCpk: value })}
+          onChange={setTargetCpk}
           placeholder="1.5"
           className={specFieldClasses}
         />
@@ -57,9 +59,24 @@ function TargetCpkField() {
   );
 }
 
+/**
+ * The working copy's specification form. It alone observes the specification: a key in one of
+ * its fields draws neither the title line nor the chain information again, nor the cell beside
+ * the fields (made by the header).
+ */
+function WorkspaceSpecification({ beside }: { beside: ReactNode }) {
+  const specification = useSpecification();
+  return (
+    <SpecificationForm
+      spec={specification}
+      setSpecification={appActions.setSpecification}
+      beside={beside}
+    />
+  );
+}
+
 function WorkspaceHeader({ titleActions }: WorkspaceProps) {
   const locale = useLocale();
-  const specification = useSpecification();
   return (
     <div className="border-b px-4 py-3">
       <div className="flex items-center justify-between gap-2">
@@ -70,11 +87,7 @@ function WorkspaceHeader({ titleActions }: WorkspaceProps) {
         </div>
       </div>
       <div className="mt-3">
-        <SpecificationForm
-          spec={specification}
-          setSpecification={appActions.setSpecification}
-          beside={<TargetCpkField />}
-        />
+        <WorkspaceSpecification beside={<TargetCpkField />} />
       </div>
     </div>
   );

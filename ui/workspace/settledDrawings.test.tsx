@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createProject } from "../core/records";
@@ -15,9 +15,12 @@ const chartTexts = () => {
   return svg && Array.from(svg.querySelectorAll("text"), (text) => text.textContent).join(" | ");
 };
 const diagramText = () => document.querySelector("[data-chain-diagram]")?.textContent ?? null;
-const nominalResult = () =>
-  screen.getByText("Nominal Result (mu)", { exact: true }).closest("[data-slot=summary-value-row]")!
-    .lastElementChild!.textContent;
+/** The value of the results summary's line labelled `label`. */
+const summaryValue = (label: string) =>
+  within(document.querySelector<HTMLElement>("[data-slot=results-summary-panel]")!)
+    .getByText(label, { exact: true })
+    .closest("[data-slot=summary-value-row]")!.lastElementChild!.textContent;
+const nominalResult = () => summaryValue("Nominal Result (mu)");
 
 function renderViews() {
   render(
@@ -90,6 +93,25 @@ describe("the chart and the diagram", { timeout: 20000 }, () => {
     expect(diagramText()).not.toContain("A=85");
     await waitFor(() => expect(diagramText()).toContain("A=85"));
     expect(chartTexts()).toContain("μ 76.7");
+  });
+
+  it("follow a limit's keys once typing pauses; the Cp line and the field follow each key", async () => {
+    const user = userEvent.setup({ delay: null });
+    renderViews();
+    await waitFor(() => expect(diagramText()).toContain("A=8"));
+    await waitFor(() => expect(chartTexts()).toContain("USL 1"));
+    const chartBefore = chartTexts();
+    const diagramBefore = diagramText();
+    expect(summaryValue("Cp")).toBe("2.48");
+    const field = screen.getByRole("textbox", { name: "Upper Spec Limit" });
+    act(() => field.focus());
+    await user.keyboard("{End}5");
+    expect(field).toHaveValue("15");
+    expect(summaryValue("Cp")).toBe("19.84");
+    expect(chartTexts()).toBe(chartBefore);
+    expect(diagramText()).toBe(diagramBefore);
+    await waitFor(() => expect(chartTexts()).toContain("USL 15"));
+    await waitFor(() => expect(diagramText()).not.toBe(diagramBefore));
   });
 
   it("never show the previous project's drawing beside a new project's rows", async () => {
