@@ -16,6 +16,9 @@
 #     does; a key in the target Cpk (1.5), timed until those lines change (its own line does); and,
 #     the chain turned to gasket mode (thickness 2, tolerance 0.1, compression 10 % to 30 %), a key
 #     in the gasket thickness, timed until those lines change;
+#   - a key typed 0.3 s after a click into the first row's nominal, after a right-click on it
+#     held 0.15 s and Escape (the menu takes the right button's release, which the page never
+#     hears of), three times, each timed until the field changes;
 #   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint, from a
 #     run of keys of their own (taking them asks for a frame and a layout on every key): they end
 #     before WebKit paints.
@@ -103,6 +106,20 @@ spec_line() { # figures
 }
 # The centre of an "X,Y,W,H" box.
 centre() { awk -F, '{ printf "%d,%d", $1 + $3 / 2, $2 + $4 / 2 }' <<<"$1"; }
+# A key 0.3 s after a click into the field of a box, each of three times after a right-click on
+# it and Escape: the three times in ms.
+key_after_right_click() { # window, box
+  local i at out
+  [ "$2" = none ] && { echo "n/a (not in view)"; return; }
+  at=$(centre "$2")
+  for i in 1 2 3; do
+    xdotool mousemove --window "$1" "${at%,*}" "${at#*,}" mousedown 3 sleep 0.15 mouseup 3 \
+      sleep 0.3 key Escape sleep 1
+    out=$("$pixels" --window "$1" --area "$2" --quiet "free:click:$at" sleep:300 key:5 \
+      free:key:BackSpace sleep:300 | tail -1)
+    printf '%s ' "$(field "$out" max)"
+  done
+}
 # Into the field of a box with a click, caret at its end.
 enter() { # window, box
   [ "$2" = none ] && return
@@ -158,6 +175,7 @@ for round in $(seq "$rounds"); do
     sleep 0.5
     to_figure=$(time_keys "$app_window" "$figure" 5)
     to_field=$(time_keys "$app_window" "$nominal" 5)
+    after_right_click=$(key_after_right_click "$app_window" "$nominal")
     # The page's marks in a run of their own: sampling asks for a frame and a layout on every
     # key, which the runs timed above must not pay for.
     answer "$app_window" bench-sampling 10 xdotool key alt+s >/dev/null
@@ -192,6 +210,7 @@ for round in $(seq "$rounds"); do
     echo "    nominal key to results figure:    $(with_ratios "$to_figure" "$floor")"
     echo "    nominal key to its field:         $(with_ratios "$to_field" "$floor")"
     echo "    description key to its field:     $(with_ratios "$text" "$floor")"
+    echo "    key 0.3 s after a click, after a right-click, to its field: ${after_right_click}ms"
     echo "    lower limit key to Cp/Cpk lines:  $(spec_line "$lower_figure")"
     echo "    lower limit key to its field:     $(spec_line "$lower_field")"
     echo "    upper limit key to Cp/Cpk lines:  $(spec_line "$upper_figure")"
