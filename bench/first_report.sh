@@ -46,18 +46,6 @@ appear_ms() { # title, command…
   shift
   "$probe" --appear "$title" --timeout 30 -- "$@" | sed -n 's/^appear_ms=\([^ ]*\).*/\1/p'
 }
-# Escape to the dialog named $1, then until it is gone (at most 10 s).
-dismiss() { # title
-  local dialog
-  dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-  [ -n "$dialog" ] || return
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  xdotool key Escape
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return
-    sleep 0.1
-  done
-}
 
 if ! start_app "$real_host/kestrane-calculator" bench-painted; then
   echo "bench: the probe page did not start ($(cat "$work/start.txt"))" >&2
@@ -83,14 +71,14 @@ for round in $(seq "$rounds"); do
   xdotool mousemove --window "$window" "$x" "$y"
   sleep 0.3
   a=$(appear_ms "Export PDF" xdotool click 1)
-  dismiss "Export PDF"
+  bench_dismiss "Export PDF"
   sleep 1
   b=$(appear_ms "Export PDF" xdotool click 1)
-  dismiss "Export PDF"
+  bench_dismiss "Export PDF"
   sleep 0.5
   xdotool windowfocus --sync "$window" 2>/dev/null
   c=$(appear_ms "Save Project" xdotool key ctrl+s)
-  dismiss "Save Project"
+  bench_dismiss "Save Project"
   stop_app
   echo "  round $round: ${a:-?} ${b:-?} ${c:-?}" >&2
   first+=("${a:-timeout}") next+=("${b:-timeout}") floor+=("${c:-timeout}")
