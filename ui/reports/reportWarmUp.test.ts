@@ -52,12 +52,13 @@ async function freshRun() {
     loads.tables += 1;
     return { autoTable: () => undefined };
   });
-  const [warmUp, pageModel, exportPdf] = await Promise.all([
+  const [warmUp, pageModel, exportPdf, reportExport] = await Promise.all([
     import("./reportWarmUp"),
     import("./pageModel"),
     import("./exportPdf"),
+    import("./reportExport"),
   ]);
-  return { ...warmUp, ...pageModel, ...exportPdf };
+  return { ...warmUp, ...pageModel, ...exportPdf, ...reportExport };
 }
 
 describe("the reports' warm-up", () => {

@@ -1,11 +1,11 @@
 /**
  * The workspace's chain report: the active chain as the workspace shows it, in one PDF. The
- * report inputs (which draw the chart and the diagram) are loaded only when a report starts, or
- * ahead of the first one in idle time (idleTime.ts).
+ * report code is loaded only when a report starts, or ahead of the first one in idle time
+ * (idleTime.ts).
  */
 import { appStore } from "../core/store";
 import { translate } from "../core/texts";
-import { exportChainPdf, exportTimestamp } from "../reports/exportPdf";
+import { exportTimestamp } from "../reports/exportPdf";
 import { reportLocale, reportTexts } from "../reports/reportTexts";
 import { reportExportStarted } from "../reports/reportWarmUp";
 import { showAlert } from "./menuCommands";
@@ -19,7 +19,10 @@ import { showAlert } from "./menuCommands";
 export async function exportChainReport(): Promise<void> {
   reportExportStarted();
   try {
-    const { chainReportInputOf } = await import("../reports/reportInputs");
+    const [{ chainReportInputOf }, { exportChainPdf }] = await Promise.all([
+      import("../reports/reportInputs"),
+      import("../reports/reportExport"),
+    ]);
     const state = appStore.getState();
     await exportChainPdf(chainReportInputOf(state, exportTimestamp(reportLocale(state.locale))));
   } catch (error) {

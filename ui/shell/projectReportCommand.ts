@@ -1,7 +1,7 @@
 /**
  * The File menu's project report: every chain of the project, the active one as the workspace
- * shows it, in one PDF. The report code (inputs, drawing, PDF writer) is loaded only when a
- * report starts.
+ * shows it, in one PDF. The report code (inputs, drawing, the report thread) is loaded only when
+ * a report starts.
  */
 import type { AppState } from "../core/store";
 import { translate } from "../core/texts";
@@ -22,10 +22,10 @@ export async function exportProjectReport(state: AppState): Promise<void> {
   try {
     const [{ projectReportInputOf }, { exportProjectPdf }] = await Promise.all([
       import("../reports/reportInputs"),
-      import("../reports/projectReport"),
+      import("../reports/reportExport"),
     ]);
     await exportProjectPdf(
-      projectReportInputOf(state, exportTimestamp(reportLocale(state.locale))),
+      await projectReportInputOf(state, exportTimestamp(reportLocale(state.locale))),
     );
   } catch (error) {
     console.error(translate(state.locale, "topMenu.exportFailed"), error);
