@@ -1,13 +1,12 @@
 /**
  * The workspace's chain report: the active chain as the workspace shows it, in one PDF. The
- * report code is loaded only when a report starts, or ahead of the first one in idle time
- * (idleTime.ts).
+ * report code is loaded when a report starts, or ahead of it once the user shows the intent to
+ * make one (reportWarmUp.ts).
  */
 import { appStore } from "../core/store";
 import { translate } from "../core/texts";
 import { exportTimestamp } from "../reports/exportPdf";
 import { reportLocale, reportTexts } from "../reports/reportTexts";
-import { reportExportStarted } from "../reports/reportWarmUp";
 import { showAlert } from "./menuCommands";
 
 /**
@@ -17,7 +16,6 @@ import { showAlert } from "./menuCommands";
  * a cancelled save dialog ends it silently.
  */
 export async function exportChainReport(): Promise<void> {
-  reportExportStarted();
   try {
     const [{ chainReportInputOf }, { exportChainPdf }] = await Promise.all([
       import("../reports/reportInputs"),
