@@ -7,7 +7,7 @@
  */
 import { buildChainReport, type ChainReportInput } from "./chainReport";
 import { PdfExportError } from "./exportPdf";
-import { documentBytes, prepareReportDocument } from "./pageModel";
+import { documentBytes } from "./pageModel";
 import { buildProjectReport, type ProjectReportInput } from "./projectReport";
 import { prepareImage, type RasterImage } from "./rasterize";
 
@@ -22,8 +22,6 @@ export type ReportRequest =
 
 /** What the page asks of the report thread. */
 export type ThreadRequest =
-  /** Load the writer and the font ahead of the first build. */
-  | { readonly type: "prepare" }
   /** Build a report; `images` are the keys of the images the page sends for it. */
   | ({
       readonly type: "build";
@@ -108,10 +106,6 @@ export function reportThreadHandler(
 
   return (request) => {
     switch (request.type) {
-      case "prepare":
-        // Between its pieces the load lets other tasks run (on the page, should it run there).
-        void prepareReportDocument(() => new Promise((resolve) => setTimeout(resolve, 0)));
-        return;
       case "build":
         void build(request);
         return;

@@ -72,9 +72,9 @@ function reportThread(): Thread {
   return thread;
 }
 
-/** Starts the report thread and lets it load the writer and the font ahead of a report. */
+/** Starts the report thread, which loads the writer and the font ahead of a report. */
 export function prepareReportThread(): void {
-  reportThread().post({ type: "prepare" });
+  reportThread();
 }
 
 /**

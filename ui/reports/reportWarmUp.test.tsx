@@ -99,7 +99,7 @@ describe("the first report's preparation", { timeout: 20_000 }, () => {
     await startPage();
     await intent();
     // The report code loads first: a few seconds on a busy machine.
-    const once = { inputs: 1, workers: 1, requests: [{ type: "prepare" }] };
+    const once = { inputs: 1, workers: 1, requests: [] };
     await vi.waitFor(() => expect(loaded).toMatchObject(once), { timeout: 10_000 });
 
     fireEvent.pointerEnter(exportButton());
