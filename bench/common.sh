@@ -83,6 +83,66 @@ bench_prepare_real() {
   bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
 }
 
+# Starts the command (the real page's host) with a fresh HOME and waits until its page has
+# painted; sets app_pid and window, and start_line to what the probe said. Fails when the page
+# did not paint (the program is ended then).
+bench_start_real() { # command…
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  LD_PRELOAD="$build/libwebview_settings_preload.so" "$build/start_probe" --title bench-painted \
+    --timeout 60 --keep -- "$@" >"$work/start.txt" 2>"$work/app.err"
+  start_line=$(cat "$work/start.txt")
+  app_pid=$(sed -nE 's/.* pid=([0-9]+).*/\1/p' <<<"$start_line")
+  window=$(sed -nE 's/.* window=(0x[0-9a-f]+).*/\1/p' <<<"$start_line")
+  [[ $start_line == paint_ms=[0-9]* ]] && return 0
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  app_pid=""
+  return 1
+}
+
+# The floor of a real-window benchmark, the same machine at the same time: keys typed into a bare
+# WebKitGTK window's field (bench/floor-page), each timed until the text that mirrors it changes;
+# prints one line. Uses the session's app_pid (ended at the exit) and the programs of $build.
+bench_floor() {
+  local start line window keys=()
+  LD_PRELOAD="" "$build/start_probe" --title floor-ready --timeout 60 --keep -- "$build/bare_webview" \
+    "$root/bench/floor-page/index.html" >"$work/floor.txt" 2>/dev/null
+  start=$(cat "$work/floor.txt")
+  app_pid=$(sed -nE 's/.* pid=([0-9]+).*/\1/p' <<<"$start")
+  window=$(sed -nE 's/.* window=(0x[0-9a-f]+).*/\1/p' <<<"$start")
+  if [[ $start != paint_ms=[0-9]* ]]; then
+    echo "  floor: the bare window did not start ($start)"
+  else
+    sleep 1
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    for _ in $(seq 20); do keys+=(key:1 key:BackSpace); done
+    line=$("$build/pixel_probe" --window "$window" --area 16,60,200,24 --every 250 --timeout 5000 --quiet "${keys[@]}")
+    echo "  floor (key into a bare WebKitGTK window) $line load=$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
+  fi
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+}
+
+# "lo–hi" of the figures "<name>=<number>" over the lines of a file ("-" for none; a ">" before
+# the number, as a timeout prints it, is passed over).
+bench_range() { # name, file
+  sed -nE "s/.* $1=>?([0-9.]+)([@ ].*|$)/\\1/p" "$2" | sort -n |
+    awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR == 0) print "-"; else if (lo == hi) print lo; else print lo "–" hi}'
+}
+
+# Escape to the top-level window named $1 (a dialog), then waits until it is gone (at most 10 s).
+bench_dismiss() { # title
+  local dialog
+  dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$dialog" ] || return
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool key Escape
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return
+    sleep 0.1
+  done
+}
+
 # The environment of every measured program: a private runtime folder, no session services.
 bench_environment() { # work folder
   export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$1/run"

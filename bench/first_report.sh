@@ -6,9 +6,11 @@
 # them); beside them the floor, Ctrl+S on the untitled project, which asks the same host for a
 # save dialog with nothing to build first.
 #
-# Each round starts the product as built (make host) with a fresh HOME under a private Xvfb and
-# clicks IDLE seconds (default 3) after its window appeared, as a user who looks at the window
-# first would. Where the button is comes from one start of the page with its benchmark probe
+# Each round starts the product as built (make host) twice with a fresh HOME under a private
+# Xvfb and clicks IDLE seconds (default 3) after its window appeared, as a user who looks at the
+# window first would: once with the pointer resting on the button for 0.3 s before the click, and
+# once straight to the button, the click right after the pointer reaches it (the pointer on the
+# button prepares the first report). Where the button is comes from one start of the page with its benchmark probe
 # (bench/real_window.sh's build, Alt+E): the same page in a window of the same size.
 #
 #   bench/first_report.sh [build folder]     (needs make host first; ROUNDS, default 5)
@@ -46,18 +48,6 @@ appear_ms() { # title, command…
   shift
   "$probe" --appear "$title" --timeout 30 -- "$@" | sed -n 's/^appear_ms=\([^ ]*\).*/\1/p'
 }
-# Escape to the dialog named $1, then until it is gone (at most 10 s).
-dismiss() { # title
-  local dialog
-  dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-  [ -n "$dialog" ] || return
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  xdotool key Escape
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return
-    sleep 0.1
-  done
-}
 
 if ! start_app "$real_host/kestrane-calculator" bench-painted; then
   echo "bench: the probe page did not start ($(cat "$work/start.txt"))" >&2
@@ -72,9 +62,11 @@ y=$(sed -n 's/.* y=\([0-9]*\).*/\1/p' <<<"$place")
 [ -n "$x" ] && [ -n "$y" ] || { echo "bench: the export button was not found ($place)" >&2; exit 1; }
 
 first=()
+straight=()
 next=()
 floor=()
-echo "round: first report, next report, floor (Ctrl+S to its dialog), in ms; load at the start $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+echo "round: first report, first report straight to the button, next report, floor (Ctrl+S to its dialog), in ms;" \
+  "load at the start $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 for round in $(seq "$rounds"); do
   start_app "$product" "Kestrane Calculator" || { echo "  round $round: no window" >&2; stop_app; continue; }
   sleep "$idle"
@@ -83,17 +75,25 @@ for round in $(seq "$rounds"); do
   xdotool mousemove --window "$window" "$x" "$y"
   sleep 0.3
   a=$(appear_ms "Export PDF" xdotool click 1)
-  dismiss "Export PDF"
+  bench_dismiss "Export PDF"
   sleep 1
   b=$(appear_ms "Export PDF" xdotool click 1)
-  dismiss "Export PDF"
+  bench_dismiss "Export PDF"
   sleep 0.5
   xdotool windowfocus --sync "$window" 2>/dev/null
   c=$(appear_ms "Save Project" xdotool key ctrl+s)
-  dismiss "Save Project"
+  bench_dismiss "Save Project"
   stop_app
-  echo "  round $round: ${a:-?} ${b:-?} ${c:-?}" >&2
-  first+=("${a:-timeout}") next+=("${b:-timeout}") floor+=("${c:-timeout}")
+  start_app "$product" "Kestrane Calculator" || { echo "  round $round: no window" >&2; stop_app; continue; }
+  # The pointer rests away from the button (on the chain table) until it goes there to click.
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool mousemove --window "$window" 400 400
+  sleep "$idle"
+  d=$(appear_ms "Export PDF" xdotool mousemove --window "$window" "$x" "$y" click 1)
+  bench_dismiss "Export PDF"
+  stop_app
+  echo "  round $round: ${a:-?} ${d:-?} ${b:-?} ${c:-?}" >&2
+  first+=("${a:-timeout}") straight+=("${d:-timeout}") next+=("${b:-timeout}") floor+=("${c:-timeout}")
 done
 
 # "median (min–max)" of the numbers among the arguments, with the count of timeouts.
@@ -111,5 +111,6 @@ echo
 echo "click on the chain report's button to its save dialog, $rounds starts, ${idle} s after the window appeared;"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "  first report of the session   $(summary "${first[@]}")"
+echo "  ... straight to the button    $(summary "${straight[@]}")"
 echo "  next report                   $(summary "${next[@]}")"
 echo "  floor: Ctrl+S to Save Project $(summary "${floor[@]}")"

@@ -30,14 +30,15 @@
 # falls on all of them alike. Mesa's shader cache lives in a temporary folder for the whole
 # run (the warm-up round fills it). Medians are printed.
 #
-#   bench/host_start.sh [build folder]     (needs make host first)
+#   bench/host_start.sh [build folder]     (needs make host first; HOLD=10 samples the memory 10 s
+#                                          after the start instead)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-5}
 settings=${SETTINGS:-"always never always+nodmabuf"}
 read -r -a subjects <<<"${SUBJECTS:-real host-empty bare-empty}"
-hold=5
+hold=${HOLD:-5}
 settle=2
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"

@@ -133,17 +133,9 @@ after_rows() { # label, rows_ms
 
 # One round at one chain length: the open, then the restore.
 round() { # rows, round
-  local rows=$1 file="$work/long-$1.kestrane.json" start boxes dialog rows_ms t0 reference="$work/row-$1.px"
-  rm -rf "$HOME" && mkdir -p "$HOME"
-  LD_PRELOAD="$preload" "$probe" --title bench-painted --timeout 60 --keep -- "${host[@]}" \
-    >"$work/start.txt" 2>"$work/app.err"
-  start=$(cat "$work/start.txt")
-  app_pid=$(value "$start" pid)
-  window=$(value "$start" window)
-  if [[ $start != paint_ms=[0-9]* ]]; then
-    echo "  $rows rows: the page did not start ($start)"
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    app_pid=""
+  local rows=$1 file="$work/long-$1.kestrane.json" boxes dialog rows_ms t0 reference="$work/row-$1.px"
+  if ! bench_start_real "${host[@]}"; then
+    echo "  $rows rows: the page did not start ($start_line)"
     return
   fi
   sleep 2
@@ -192,35 +184,13 @@ round() { # rows, round
   close_window
 }
 
-# The floor: keys into the bare window's field, timed on the text that mirrors it.
-floor() {
-  local start line keys=()
-  LD_PRELOAD="" "$probe" --title floor-ready --timeout 60 --keep -- "$build/bare_webview" \
-    "$root/bench/floor-page/index.html" >"$work/floor.txt" 2>/dev/null
-  start=$(cat "$work/floor.txt")
-  app_pid=$(value "$start" pid)
-  window=$(value "$start" window)
-  if [[ $start != paint_ms=[0-9]* ]]; then
-    echo "  floor: the bare window did not start ($start)"
-  else
-    sleep 1
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    for _ in $(seq 20); do keys+=(key:1 key:BackSpace); done
-    line=$("$pixels" --window "$window" --area 16,60,200,24 --every 250 --timeout 5000 --quiet "${keys[@]}")
-    echo "  floor (key into a bare WebKitGTK window) $line load=$(load | tr ' ' /)"
-  fi
-  kill "$app_pid" 2>/dev/null
-  wait "$app_pid" 2>/dev/null
-  app_pid=""
-}
-
 echo "long chains opened and restored: $rounds rounds of $rows_list rows; ${watch_ms} ms watched after each;" \
   "load at the start $(load); $(nproc) processors${CPUS:+, the host on processors $CPUS}"
-floor
+bench_floor
 for r in $(seq "$rounds"); do
   for rows in $rows_list; do round "$rows" "$r"; done
 done
-floor
+bench_floor
 
 # Ranges over the rounds.
 echo
@@ -228,10 +198,7 @@ echo "ranges over the rounds (min–max); targets: rows < 2000 ms, no hover over
 for rows in $rows_list; do
   for kind in open restore; do
     grep -E "^  $rows-$kind-" "$work/figures.txt" >"$work/subset.txt" 2>/dev/null || continue
-    range() {
-      sed -nE "s/.* $1=>?([0-9.]+)([@ ].*|$)/\\1/p" "$work/subset.txt" | sort -n |
-        awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR == 0) print "-"; else if (lo == hi) print lo; else print lo "–" hi}'
-    }
+    range() { bench_range "$1" "$work/subset.txt"; }
     printf '  %-6s rows %-8s rows shown %s ms; hover p50 %s, p95 %s, longest %s ms; waits over 0.5 s %s; web peak %s MB, at the end %s MB; diagram pixels %s\n' \
       "$rows" "$kind" "$(range rows_ms)" "$(range hover_p50)" "$(range hover_p95)" "$(range longest)" \
       "$(range over_500ms)" "$(range web_peak_mb)" "$(range web_end_mb)" "$(range diagram_pixels)"

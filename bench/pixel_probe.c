@@ -2,7 +2,7 @@
  * to the moment the pixels of an area of the window change.
  *
  *   pixel_probe --window ID --area X,Y,W,H [--timeout MS] [--repeat N | --for MS] [--every MS]
- *               [--since NS] [--damage] [--quiet] STEP…
+ *               [--since NS] [--first STEP] [--damage] [--quiet] STEP…
  *
  * Steps, in order (the list runs N times, default 1, or over and over until MS milliseconds
  * have passed with --for); coordinates are window pixels:
@@ -21,15 +21,18 @@
  * (default 2000 ms) counts as a timeout. With --every a timed step starts no sooner than MS
  * after the one before it started, so that a probe paced at that rhythm keeps it while the
  * answers are quick. With --since the times are counted from that moment (nanoseconds since the
- * epoch, as `date +%s%N` prints it: the start of a program, say) instead of from the event. With
- * --damage each step's line also says what the window reported as damaged from its event until
- * the next timed step: "damage=<rectangles>:<box around them x,y,w,h>:<pixels, the rectangles'
- * areas summed>" (what the program repainted for the event and in the frames after it).
- * Events go through XTEST, as a real keyboard's and mouse's do: the server hands them to the
- * window like any other.
+ * epoch, as `date +%s%N` prints it: the start of a program, say) instead of from the event.
+ * With --first that step is sent once, untimed, before the others (a click that starts the
+ * work they are timed during). SIGTERM or SIGINT ends the run early: the step under way then
+ * counts with the wait it has had so far (marked "cut" in its line), and the summary is printed
+ * as usual. With --damage each step's line also says what the window reported as damaged from
+ * its event until the next timed step: "damage=<rectangles>:<box around them x,y,w,h>:<pixels,
+ * the rectangles' areas summed>" (what the program repainted for the event and in the frames
+ * after it). Events go through XTEST, as a real keyboard's and mouse's do: the server hands
+ * them to the window like any other.
  *
- * Output: one line a timed step unless --quiet ("step=<n> <what> ms=<ms|timeout> at=<ms>", at
- * being when the step started, from the probe's first step), then
+ * Output: one line a timed step unless --quiet ("step=<n> <what> ms=<ms|timeout>[ cut] at=<ms>",
+ * at being when the step started, from the probe's first step), then
  *   n=<timed steps> p50=<ms> p95=<ms> max=<ms> timeouts=<n>
  */
 #define _GNU_SOURCE
@@ -38,6 +41,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,6 +83,21 @@ static double realtime_ms(void) {
 
 /* With --since, the monotonic time of that moment; else negative. */
 static double since = -1;
+
+/* Set by SIGTERM or SIGINT: the run ends with the step under way, which `cut` then marks. */
+static volatile sig_atomic_t stopping;
+static int cut;
+static void stop(int signal_number) {
+    (void)signal_number;
+    stopping = 1;
+}
+
+/* The wait of a step that the stop ended, or -1 (a timeout) when nothing stopped it. */
+static double cut_short(double start) {
+    if (!stopping) return -1;
+    cut = 1;
+    return now_ms() - (since >= 0 ? since : start);
+}
 
 static void sleep_ms(int ms) {
     struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
@@ -200,7 +219,7 @@ static double timed(const struct step *s, int timeout) {
         }
         double start = now_ms(), result = -1;
         struct pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
-        while (now_ms() - start < timeout) {
+        while (now_ms() - start < timeout && !stopping) {
             XImage *now = grab();
             int equal = now && (size_t)now->bytes_per_line * (size_t)now->height == bytes &&
                         memcmp(now->data, wanted, bytes) == 0;
@@ -213,7 +232,7 @@ static double timed(const struct step *s, int timeout) {
             drain();
         }
         free(wanted);
-        return result;
+        return result < 0 ? cut_short(start) : result;
     }
     XImage *before = grab();
     if (!before) return -1;
@@ -236,7 +255,7 @@ static double timed(const struct step *s, int timeout) {
     }
     double start = now_ms(), result = -1;
     struct pollfd fd = {ConnectionNumber(dpy), POLLIN, 0};
-    while (now_ms() - start < timeout) {
+    while (now_ms() - start < timeout && !stopping) {
         poll(&fd, 1, 4);
         drain();
         XImage *after = grab();
@@ -248,7 +267,7 @@ static double timed(const struct step *s, int timeout) {
         }
     }
     XDestroyImage(before);
-    return result;
+    return result < 0 ? cut_short(start) : result;
 }
 
 static int parse_step(const char *arg, struct step *s) {
@@ -316,7 +335,7 @@ static int by_value(const void *a, const void *b) {
 int main(int argc, char **argv) {
     int timeout = 2000, repeat = 1, quiet = 0, first_step = argc, every = 0, for_ms = 0,
         report_damage = 0;
-    const char *window_text = NULL, *area_text = NULL;
+    const char *window_text = NULL, *area_text = NULL, *first_text = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--window") == 0 && i + 1 < argc) window_text = argv[++i];
         else if (strcmp(argv[i], "--area") == 0 && i + 1 < argc) area_text = argv[++i];
@@ -326,6 +345,7 @@ int main(int argc, char **argv) {
         else if (strcmp(argv[i], "--every") == 0 && i + 1 < argc) every = atoi(argv[++i]);
         else if (strcmp(argv[i], "--since") == 0 && i + 1 < argc)
             since = atof(argv[++i]) / 1e6 - (realtime_ms() - now_ms());
+        else if (strcmp(argv[i], "--first") == 0 && i + 1 < argc) first_text = argv[++i];
         else if (strcmp(argv[i], "--quiet") == 0) quiet = 1;
         else if (strcmp(argv[i], "--damage") == 0) report_damage = 1;
         else {
@@ -337,8 +357,8 @@ int main(int argc, char **argv) {
         sscanf(area_text, "%d,%d,%d,%d", &area_x, &area_y, &area_w, &area_h) != 4 ||
         area_w <= 0 || area_h <= 0) {
         fprintf(stderr, "usage: pixel_probe --window ID --area X,Y,W,H [--timeout MS] "
-                        "[--repeat N | --for MS] [--every MS] [--since NS] [--damage] [--quiet] "
-                        "STEP…\n");
+                        "[--repeat N | --for MS] [--every MS] [--since NS] [--first STEP] "
+                        "[--damage] [--quiet] STEP…\n");
         return 2;
     }
     dpy = XOpenDisplay(NULL);
@@ -364,14 +384,28 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
+    struct step once;
+    if (first_text && !parse_step(first_text, &once)) {
+        fprintf(stderr, "pixel_probe: cannot read the step %s\n", first_text);
+        return 2;
+    }
+    struct sigaction on_stop = {0};
+    on_stop.sa_handler = stop;
+    sigaction(SIGTERM, &on_stop, NULL);
+    sigaction(SIGINT, &on_stop, NULL);
     /* With --for the list runs until the time is up: room for a step every millisecond. */
     size_t room = (size_t)count * (size_t)(repeat > 0 ? repeat : 1);
     if (for_ms > 0) room = (size_t)count * (size_t)for_ms + (size_t)count;
     double *times = calloc(room, sizeof *times);
     int timed_steps = 0, timeouts = 0, n = 0;
     double first = now_ms(), last_start = -1e9;
-    for (int round = 0; for_ms > 0 ? now_ms() - first < for_ms : round < repeat; ++round) {
-        for (int i = 0; i < count; ++i) {
+    if (first_text) {
+        send(&once);
+        XSync(dpy, False);
+    }
+    for (int round = 0; !stopping && (for_ms > 0 ? now_ms() - first < for_ms : round < repeat);
+         ++round) {
+        for (int i = 0; i < count && !stopping; ++i) {
             const struct step *s = &steps[i];
             if (s->kind == SLEEP) {
                 sleep_ms(s->ms);
@@ -390,6 +424,7 @@ int main(int argc, char **argv) {
             if (for_ms > 0 && now_ms() - first >= for_ms) break;
             double wait = last_start + every - now_ms();
             if (wait > 0) sleep_ms((int)wait);
+            if (stopping) break;
             last_start = now_ms();
             if (raw_damage) {
                 XSync(dpy, False);
@@ -402,7 +437,7 @@ int main(int argc, char **argv) {
             else if ((size_t)n < room) times[n++] = ms;
             if (!quiet) {
                 if (ms < 0) printf("step=%d %s ms=timeout", timed_steps, s->text);
-                else printf("step=%d %s ms=%.1f", timed_steps, s->text, ms);
+                else printf("step=%d %s ms=%.1f%s", timed_steps, s->text, ms, cut ? " cut" : "");
                 printf(" at=%.0f", last_start - first);
                 line_open = 1;
                 if (!raw_damage) end_line();

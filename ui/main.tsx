@@ -8,7 +8,6 @@ import { translate } from "./core/texts";
 import { PageRoot } from "./shell/App";
 import { browserFiles } from "./shell/browserFiles";
 import { showAlert } from "./shell/menuCommands";
-import { scheduleReportWarmUp } from "./shell/idleTime";
 import { installWindowClose } from "./shell/windowClose";
 import { syncWindowTitle } from "./shell/windowTitle";
 
@@ -36,6 +35,3 @@ installBrowserFiles(browserFiles);
 
 // The first render replaces the first frame that the page document may carry (built in).
 createRoot(document.getElementById("root")!).render(<PageRoot />);
-
-// The first chain report would otherwise wait for its code and its font to load.
-scheduleReportWarmUp();

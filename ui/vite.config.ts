@@ -39,6 +39,8 @@ export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss(), reportFont(), prerenderFirstFrame(define)],
   define,
+  // The report thread's worker is a module, sharing the page's chunks (the PDF writer's, say).
+  worker: { format: "es" },
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,

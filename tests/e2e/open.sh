@@ -27,20 +27,11 @@ open_drawn() { # png, "x,y,w,h"
 
 open_checks() {
   local rows=$1 name="open: $1 rows" main boxes dialog file="$work/long-$1.kestrane.json" shown hover drawn
-  if [ -z "$real" ]; then
-    fail "$name: the real page's test build is needed"
-    return
-  fi
   if ! node "$root/bench/long_chain_file.mjs" "$rows" "$file"; then
     fail "$name: the project file is written"
     return
   fi
-  rm -rf "$HOME" && mkdir -p "$HOME"
-  start_app "$real"
-  if ! main=$(wait_window "^$english\$" 30); then
-    no_window "$name"
-    return
-  fi
+  start_real_page "$name" || return
   # The window maps before the page has loaded, and the diagram follows its first frames: ask
   # until the driver answers with every box.
   local deadline=$((SECONDS + 30))

@@ -321,6 +321,19 @@ file_layout() { # path: the project-file layout, checked on the bytes themselves
 }
 english="Kestrane Calculator"
 chinese="Kestrane 计算"
+# Starts the real page's test build with a fresh HOME and waits for its window ($main); fails,
+# telling it under the name given, when there is no such build or no window.
+start_real_page() { # name
+  if [ -z "$real" ]; then
+    fail "$1: the real page's test build is needed"
+    return 1
+  fi
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  start_app "$real"
+  main=$(wait_window "^$english\$" 30) && return 0
+  no_window "$1"
+  return 1
+}
 saved="$HOME/e2e-save.kestrane.json"
 rm -rf "$HOME" && mkdir -p "$HOME"
 if [ -n "$real" ]; then
@@ -402,6 +415,9 @@ source "$root/tests/e2e/typing.sh"
 # A chain of 3,000 rows opened through the native dialog keeps the window answering for the
 # 15 s after and shows its diagram (OPEN_ROWS gives other row counts).
 source "$root/tests/e2e/open.sh"
+# The export button pressed on a chain of 3,000 rows keeps the window answering until the save
+# dialog comes (only with REPORT_ROWS=3000).
+source "$root/tests/e2e/report_wait.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -9,6 +9,7 @@ import type { Analysis } from "../core/engine";
 import { rowOrder } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
 import type { Locale } from "../core/texts";
+import type { DiagramPicture } from "../workspace/chainDiagramCanvas";
 import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
 import {
   contentEnd,
@@ -33,7 +34,13 @@ import {
   widestWord,
   wrapText,
 } from "./pageModel";
-import { fitImageBox, placeRasterImage, rasterizeSvg, rasterScale } from "./rasterize";
+import {
+  fitImageBox,
+  placeRasterImage,
+  rasterizeSvg,
+  rasterScale,
+  reportImageBox,
+} from "./rasterize";
 import {
   alignmentLabel,
   chainInfoPairs,
@@ -59,6 +66,11 @@ export interface ChainReportInput {
   readonly analysis: Analysis;
   /** The chain diagram as SVG text; absent when the chain has nothing to draw. */
   readonly diagramSvg?: string;
+  /**
+   * A long chain's diagram as the picture the workspace draws from its layout, in place of SVG
+   * text; the page makes its image before the document is built (reportImages.ts).
+   */
+  readonly diagramPicture?: DiagramPicture;
   /** The distribution chart as SVG text; absent when it cannot be drawn. */
   readonly distributionChartSvg?: string;
   /** The export time, already formatted for printing. */
@@ -512,7 +524,7 @@ export function drawResultsTable(
   return end + 6;
 }
 
-const imageBox = { maxWidthMm: contentWidth, maxHeightMm: 90 };
+const imageBox = reportImageBox;
 
 /** The diagram section (only for a chain with a diagram); returns the y below it. */
 export async function drawDiagramSection(

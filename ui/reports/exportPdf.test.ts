@@ -4,8 +4,9 @@ import { installFakeBrowserFiles } from "../testing/fakeBrowserFiles";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { okChainReportInput } from "../testing/reportFixtures";
 import type { ChainReportInput } from "./chainReport";
-import { chainPdfFileName, exportChainPdf, PdfExportError, savePdf } from "./exportPdf";
+import { chainPdfFileName, PdfExportError, savePdf } from "./exportPdf";
 import { projectPdfFileName, type ProjectReportInput } from "./projectReport";
+import { exportChainPdf } from "./reportExport";
 
 const build = vi.hoisted(() => ({ failure: undefined as unknown }));
 
@@ -104,7 +105,7 @@ describe("saving and exporting", () => {
 
   test.each([
     ["an error gives its message", new Error("无法渲染尺寸链示意图"), "无法渲染尺寸链示意图"],
-    ["a PdfExportError passes unchanged", new PdfExportError("as it was"), "as it was"],
+    ["a PdfExportError passes as it was", new PdfExportError("as it was"), "as it was"],
     [
       "a text is no error: the locale's failure text",
       "boom",
@@ -115,8 +116,11 @@ describe("saving and exporting", () => {
     const error = await exportChainPdf(input()).catch((caught: unknown) => caught);
     expect(error).toBeInstanceOf(PdfExportError);
     expect(error).toMatchObject({ name: "PdfExportError", message });
-    if (failure instanceof PdfExportError) expect(error).toBe(failure);
-    else expect((error as Error).cause).toBe(failure);
+    if (failure instanceof Error) {
+      // Built in the report thread: what comes back is a copy of the failure.
+      const copy = failure instanceof PdfExportError ? error : (error as Error).cause;
+      expect(copy).toMatchObject({ name: failure.name, message: failure.message });
+    } else expect((error as Error).cause).toBe(failure);
     expect(host.callsOf("plugin:dialog|save")).toHaveLength(0);
   });
 

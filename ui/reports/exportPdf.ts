@@ -1,10 +1,9 @@
 /**
  * Taking a finished report to the user: its file name, the save dialog and the file write,
- * opening the saved file in the system's viewer, and the one error type both exports fail with.
+ * opening the saved file in the system's viewer, and the one error type both exports fail with
+ * (the exports themselves: reportExport.ts).
  *
- * This module is small and loads nothing heavy: the chain report (and with it the PDF writer
- * and the font) is imported only when an export starts, or ahead of it in idle time
- * (reportWarmUp.ts).
+ * This module is small and loads nothing heavy.
  */
 import { browserFiles } from "../core/browserFileSeam";
 import { isDesktopHost } from "../core/invoke";
@@ -84,22 +83,4 @@ export async function savePdf(bytes: Uint8Array, fileName: string, title: string
   if (path === null) return;
   await writeFile(path, bytes);
   await openSavedPdf(path);
-}
-
-/**
- * Builds the chain report, saves it through the save dialog and opens it. Every failure ends
- * as a `PdfExportError`; a cancelled dialog is no failure.
- */
-export async function exportChainPdf(input: ChainReportInput): Promise<void> {
-  const texts = reportTexts(input.locale);
-  try {
-    const [{ buildChainReport }, { documentBytes }] = await Promise.all([
-      import("./chainReport"),
-      import("./pageModel"),
-    ]);
-    const doc = await buildChainReport(input);
-    await savePdf(documentBytes(doc), chainPdfFileName(input), texts.exportPdfDialogTitle);
-  } catch (failure) {
-    throw toPdfExportError(failure, texts.exportPdfFailed);
-  }
 }

@@ -9,7 +9,7 @@ import type { jsPDF } from "jspdf";
 import type { CellHookData, UserOptions } from "jspdf-autotable";
 import { productTitle } from "../core/identity";
 import type { LabelValuePair, RgbColor } from "./reportFormat";
-import { prepareReportFont, registerReportFont, reportFontFamily, type Pause } from "./reportFont";
+import { prepareReportFont, registerReportFont, reportFontFamily } from "./reportFont";
 
 export const pageHeight = 297;
 export const marginX = 18;
@@ -64,14 +64,12 @@ function loadPdfKit(): Promise<PdfKit> {
 }
 
 /**
- * Loads what the first document waits for ahead of it: the PDF writer, its table component and
- * the report font (`prepareReportFont`), with a pause between them. Never fails: a writer that
- * did not load is loaded again by the next document, a font that did not load fails it.
+ * Loads what the first document waits for ahead of it, side by side: the PDF writer, its table
+ * component and the report font (`prepareReportFont`). Never fails: a writer that did not load
+ * is loaded again by the next document, a font that did not load fails it.
  */
-export async function prepareReportDocument(pause: Pause): Promise<void> {
-  await loadPdfKit().catch(() => undefined);
-  await pause();
-  await prepareReportFont(pause);
+export async function prepareReportDocument(): Promise<void> {
+  await Promise.all([loadPdfKit().catch(() => undefined), prepareReportFont()]);
 }
 
 /** A new A4 portrait document in millimetres with the report font registered and selected. */

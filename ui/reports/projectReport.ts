@@ -19,11 +19,10 @@ import {
   drawDocumentHeader,
   type ChainReportInput,
 } from "./chainReport";
-import { projectFileNamePart, savePdf, toPdfExportError } from "./exportPdf";
+import { projectFileNamePart } from "./exportPdf";
 import {
   contentWidth,
   createReportDocument,
-  documentBytes,
   drawFooter,
   drawRule,
   drawSectionHeading,
@@ -294,18 +293,4 @@ export async function buildProjectReport(input: ProjectReportInput): Promise<jsP
 export function projectPdfFileName(input: ProjectReportInput): string {
   const suffix = reportTexts(input.locale).projectPdfFilenameSuffix;
   return `${projectFileNamePart(input.projectName, input.locale)}_${suffix}.pdf`;
-}
-
-/**
- * Builds the project report, saves it through the save dialog and opens it. Every failure
- * ends as a `PdfExportError`; a cancelled dialog is no failure.
- */
-export async function exportProjectPdf(input: ProjectReportInput): Promise<void> {
-  const texts = reportTexts(input.locale);
-  try {
-    const doc = await buildProjectReport(input);
-    await savePdf(documentBytes(doc), projectPdfFileName(input), texts.exportProjectPdfDialogTitle);
-  } catch (failure) {
-    throw toPdfExportError(failure, texts.exportProjectPdfFailed);
-  }
 }

@@ -4,6 +4,10 @@
  * than 600 pixels per inch) and placed in a box that keeps its aspect ratio. The canvas's
  * pixels are compressed once with the web view's own deflate and go into the document as they
  * are; a web view without it hands over a PNG data address instead.
+ *
+ * A document built away from the page (the report thread, reportThread.ts) has no canvas: the
+ * page makes its images ahead, and the input names each by a key in place of its SVG text
+ * (`prepareImage`).
  */
 import type { jsPDF } from "jspdf";
 import { addFlateImage, contentWidth, ensureSpace, marginX, type FlatePixels } from "./pageModel";
@@ -14,6 +18,8 @@ export const canvasFailedMessage = "无法创建 diagram 画布";
 export const imageFailedMessage = "无法渲染尺寸链示意图";
 
 export const rasterScale = 4;
+/** The box both reports fit their images in: the content width, at most 90 mm high. */
+export const reportImageBox = Object.freeze({ maxWidthMm: contentWidth, maxHeightMm: 90 });
 /** The finest raster worth printing: finer detail than this no printer shows. */
 export const maxPixelsPerInch = 600;
 
@@ -139,18 +145,31 @@ export function canCompress(): boolean {
   return typeof CompressionStream === "function";
 }
 
+/** Images made ahead of a build, by the key that stands in its input in place of SVG text. */
+const preparedImages = new Map<string, Promise<RasterImage>>();
+
 /**
- * Decodes the SVG text and paints it on a white canvas of `scale` pixels per unit; given the
- * box it will be printed in, fewer where the drawing would print finer than 600 pixels per inch.
+ * Lets `rasterizeSvg` answer `key` with the image that `image` gives, until the returned
+ * function is called.
  */
-export async function rasterizeSvg(
-  svg: string,
+export function prepareImage(key: string, image: Promise<RasterImage>): () => void {
+  preparedImages.set(key, image);
+  return () => {
+    if (preparedImages.get(key) === image) preparedImages.delete(key);
+  };
+}
+
+/**
+ * A canvas and its 2D context for a drawing of `width` × `height` units at `scale` pixels per
+ * unit; given the box it will be printed in, fewer where it would print finer than 600 pixels
+ * per inch.
+ */
+export function rasterCanvas(
+  width: number,
+  height: number,
   scale = rasterScale,
   box?: Pick<ImageBox, "maxWidthMm" | "maxHeightMm">,
-): Promise<RasterImage> {
-  const text = svg.includes("xmlns=") ? svg : svg.replace(/<svg\b/i, `<svg ${svgNamespace}`);
-  const image = await decodeSvg(text);
-  const { width, height } = svgSize(text);
+): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D } {
   const pixelsPerUnit =
     box === undefined
       ? scale
@@ -164,15 +183,42 @@ export async function rasterizeSvg(
   canvas.height = Math.max(1, Math.round(height * pixelsPerUnit));
   const context = canvas.getContext("2d", { willReadFrequently: true });
   if (context === null) throw new Error(canvasFailedMessage);
+  return { canvas, context };
+}
+
+/** The canvas's pixels as an image for the document: compressed, or as a PNG address. */
+export async function canvasImage(
+  canvas: HTMLCanvasElement,
+  context: Pick<CanvasRenderingContext2D, "getImageData">,
+): Promise<RasterImage> {
+  const size = { widthPx: canvas.width, heightPx: canvas.height };
+  if (!canCompress()) return { ...size, dataUrl: canvas.toDataURL("image/png") };
+  const data = await deflate(rgbPixels(context, canvas.width, canvas.height));
+  return { ...size, pixels: { data, width: canvas.width, height: canvas.height } };
+}
+
+/**
+ * Decodes the SVG text and paints it on a white canvas of `scale` pixels per unit; given the
+ * box it will be printed in, fewer where the drawing would print finer than 600 pixels per inch.
+ * A key of `prepareImage` gives the image made for it.
+ */
+export async function rasterizeSvg(
+  svg: string,
+  scale = rasterScale,
+  box?: Pick<ImageBox, "maxWidthMm" | "maxHeightMm">,
+): Promise<RasterImage> {
+  const prepared = preparedImages.get(svg);
+  if (prepared !== undefined) return prepared;
+  const text = svg.includes("xmlns=") ? svg : svg.replace(/<svg\b/i, `<svg ${svgNamespace}`);
+  const image = await decodeSvg(text);
+  const { width, height } = svgSize(text);
+  const { canvas, context } = rasterCanvas(width, height, scale, box);
   context.fillStyle = "#ffffff";
   context.fillRect(0, 0, canvas.width, canvas.height);
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = "high";
   context.drawImage(image, 0, 0, canvas.width, canvas.height);
-  const size = { widthPx: canvas.width, heightPx: canvas.height };
-  if (!canCompress()) return { ...size, dataUrl: canvas.toDataURL("image/png") };
-  const data = await deflate(rgbPixels(context, canvas.width, canvas.height));
-  return { ...size, pixels: { data, width: canvas.width, height: canvas.height } };
+  return canvasImage(canvas, context);
 }
 
 /** The largest size within the box that keeps the image's aspect ratio. */

@@ -1,8 +1,9 @@
 /**
  * The reports' font: Noto Sans SC Regular, a TrueType face that covers Latin and Simplified
- * Chinese. It is fetched once per run from the first source that gives it and held as Base64
- * text; a load that found no font is remembered too, so later exports fail at once. The load
- * may be made ahead of the first export, in idle time (`prepareReportFont`).
+ * Chinese. It is fetched once per run from the first source that gives it and held as the PDF
+ * writer takes a file, a binary string (one character per byte, no bigger than the file); a
+ * load that found no font is remembered too, so later exports fail at once. The load may be
+ * made ahead of the first export (`prepareReportFont`).
  */
 import type { jsPDF } from "jspdf";
 import { contentHost } from "../core/config";
@@ -25,13 +26,8 @@ export const reportFontSources: readonly string[] = Object.freeze([
 /** A body shorter than this is no font (an error page, a stub). */
 const minimumFontBytes = 1024;
 
+/** The font file as a binary string, or the failure of the run's load. */
 let font: Promise<string> | undefined;
-
-/** Waits for a moment to go on with a load made ahead of time (the page's other work comes first). */
-export type Pause = () => Promise<void>;
-
-/** How long a load made ahead of time works before it pauses, in milliseconds. */
-const pieceBudgetMs = 8;
 
 /** True when the bytes begin like a TrueType font file. */
 function isTrueType(bytes: Uint8Array): boolean {
@@ -58,21 +54,17 @@ export function toBase64(bytes: Uint8Array): string {
   return parts.join("");
 }
 
-/** `toBase64`, pausing whenever it has worked for a few milliseconds. */
-async function toBase64Pausing(bytes: Uint8Array, pause: Pause): Promise<string> {
-  const parts: string[] = [];
-  let since = performance.now();
-  for (let start = 0; start < bytes.length; start += base64Slice) {
-    parts.push(base64Of(bytes, start));
-    if (performance.now() - since >= pieceBudgetMs) {
-      await pause();
-      since = performance.now();
-    }
-  }
-  return parts.join("");
+/** A binary string (one character per byte) of the bytes, made by the web view's own reader. */
+function binaryString(bytes: Uint8Array): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsBinaryString(new Blob([bytes as Uint8Array<ArrayBuffer>]));
+  });
 }
 
-async function fetchFont(sources: readonly string[], pause?: Pause): Promise<string> {
+async function fetchFont(sources: readonly string[]): Promise<string> {
   let lastFailure: unknown;
   for (const source of sources) {
     let bytes: Uint8Array;
@@ -93,47 +85,35 @@ async function fetchFont(sources: readonly string[], pause?: Pause): Promise<str
       lastFailure = new Error(`${source}: not a TrueType font (${bytes.length} bytes)`);
       continue;
     }
-    return pause === undefined ? toBase64(bytes) : toBase64Pausing(bytes, pause);
+    try {
+      return await binaryString(bytes);
+    } catch (error) {
+      lastFailure = error;
+    }
   }
   throw new Error(reportFontFailedMessage, { cause: lastFailure });
 }
 
 /**
- * The font as Base64 text. Concurrent callers share one load; the outcome, a font or the
- * failure "无法加载 PDF 中文字体", stands for the rest of the run.
+ * The font file as a binary string. Concurrent callers share one load; the outcome, a font or
+ * the failure "无法加载 PDF 中文字体", stands for the rest of the run.
  */
-export function loadReportFont(): Promise<string> {
+function fontFile(): Promise<string> {
   font ??= fetchFont(reportFontSources);
   return font;
 }
 
-let binaryFont: Promise<string> | undefined;
-
-/**
- * Loads the font ahead of the first export, pausing between the pieces of its encoding; the
- * first document decodes it for the writer (a few milliseconds), so that until a report is
- * made the run holds the font once. Never fails: a load that found no font is remembered as
- * any load is, and the exports fail with it when they ask for the font.
- */
-export async function prepareReportFont(pause: Pause): Promise<void> {
-  font ??= fetchFont(reportFontSources, pause);
-  await font.catch(() => undefined);
+/** The font as Base64 text (the run's one load, as `fontFile`). */
+export async function loadReportFont(): Promise<string> {
+  return btoa(await fontFile());
 }
 
 /**
- * The font as a binary string (one character per byte), decoded from Base64 once per run: the
- * writer takes such a file as it is, where Base64 text would be decoded again for every
- * document.
+ * Loads the font ahead of the first export. Never fails: a load that found no font is
+ * remembered as any load is, and the exports fail with it when they ask for the font.
  */
-function loadBinaryFont(): Promise<string> {
-  binaryFont ??= loadReportFont().then(
-    (base64) => atob(base64),
-    (error: unknown) => {
-      binaryFont = undefined;
-      throw error;
-    },
-  );
-  return binaryFont;
+export async function prepareReportFont(): Promise<void> {
+  await fontFile().catch(() => undefined);
 }
 
 /**
@@ -142,7 +122,7 @@ function loadBinaryFont(): Promise<string> {
  * it once: asking for "bold" of this family selects the regular face.
  */
 export async function registerReportFont(doc: jsPDF): Promise<void> {
-  const file = await loadBinaryFont();
+  const file = await fontFile();
   doc.addFileToVFS(reportFontFileName, file);
   doc.addFont(reportFontFileName, reportFontFamily, "normal");
   const setFont = doc.setFont.bind(doc);

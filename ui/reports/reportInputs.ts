@@ -2,7 +2,9 @@
  * The inputs of the two reports, gathered from the store's state: the chain report of the
  * active chain as the workspace shows it, and the project report of every chain with the
  * active chain's working copy written back. The chart and the diagram are drawn here as SVG
- * text, so this module is loaded only when an export starts.
+ * text (a long chain's diagram as the picture the workspace draws from its layout: its SVG text
+ * took seconds to make and to decode), so this module is loaded only when a report is prepared
+ * or made.
  */
 import { computeAnalysis } from "../core/engine";
 import {
@@ -14,17 +16,33 @@ import {
 } from "../core/records";
 import { workingCopyOf } from "../core/normalize";
 import type { AppState } from "../core/store";
+import { diagramMetrics, layoutChainDiagram } from "../core/diagramLayout";
+import type { DiagramPicture } from "../workspace/chainDiagramCanvas";
+import { imageDiagramRowCount } from "../workspace/ChainDiagramImage";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
 import { projectSummaryRows } from "../workspace/projectSummary";
 import type { ChainReportInput } from "./chainReport";
 import type { ProjectReportInput } from "./projectReport";
+import { nextTask } from "./reportImages";
 import { reportLocale, reportTexts } from "./reportTexts";
 
 type ReportState = Pick<
   AppState,
   "project" | "activeChainId" | "header" | "specification" | "chainRows" | "analysis" | "locale"
 >;
+
+/** A long chain's diagram as the workspace's picture; undefined when it has no row to draw. */
+function diagramPicture(
+  copy: WorkingCopy,
+  analysis: ChainReportInput["analysis"],
+  locale: string,
+): DiagramPicture | undefined {
+  const layout = layoutChainDiagram(copy.chainRows, copy.specification, analysis.nominalGap);
+  if (layout.isEmpty) return undefined;
+  const { worstCaseTolerance: worstCase, rssTolerance: rss } = analysis;
+  return { layout, metrics: diagramMetrics(layout), worstCase, rss, locale };
+}
 
 function reportInput(
   project: Project,
@@ -35,6 +53,10 @@ function reportInput(
   exportedAt: string,
 ): ChainReportInput {
   const { lowerLimit, upperLimit } = copy.specification;
+  const diagram =
+    copy.chainRows.length >= imageDiagramRowCount
+      ? { diagramPicture: diagramPicture(copy, analysis, locale) }
+      : { diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale) };
   return {
     projectName: project.projectName,
     chainLabel: label,
@@ -42,7 +64,7 @@ function reportInput(
     specification: copy.specification,
     chainRows: copy.chainRows,
     analysis,
-    diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale),
+    ...diagram,
     distributionChartSvg: renderDistributionChartSvg(analysis, lowerLimit, upperLimit, locale),
     exportedAt,
     locale: reportLocale(locale),
@@ -66,23 +88,33 @@ export function chainReportInputOf(state: ReportState, exportedAt: string): Chai
   return reportInput(project, label, copy, state.analysis, locale, exportedAt);
 }
 
-/** The project report: every chain analysed afresh, the active one as the workspace shows it. */
-export function projectReportInputOf(state: ReportState, exportedAt: string): ProjectReportInput {
+/**
+ * The project report: every chain analysed afresh, the active one as the workspace shows it;
+ * each chain's drawings in a task of their own.
+ */
+export async function projectReportInputOf(
+  state: ReportState,
+  exportedAt: string,
+): Promise<ProjectReportInput> {
   const { locale } = state;
   const project = commitWorkingCopy(state.project, state.activeChainId, {
     header: state.header,
     specification: state.specification,
     chainRows: state.chainRows,
   });
+  const summaryRows = projectSummaryRows(project, locale);
+  const chains: ChainReportInput[] = [];
+  for (const chain of project.chains) {
+    await nextTask();
+    const copy = workingCopyOf(chain);
+    const label = chainLabel(chain, reportLocale(locale));
+    chains.push(reportInput(project, label, copy, computeAnalysis(copy), locale, exportedAt));
+  }
   return {
     projectName: project.projectName,
     exportedAt,
-    summaryRows: projectSummaryRows(project, locale),
-    chains: project.chains.map((chain) => {
-      const copy = workingCopyOf(chain);
-      const label = chainLabel(chain, reportLocale(locale));
-      return reportInput(project, label, copy, computeAnalysis(copy), locale, exportedAt);
-    }),
+    summaryRows,
+    chains,
     locale: reportLocale(locale),
   };
 }

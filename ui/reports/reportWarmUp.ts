@@ -1,42 +1,25 @@
 /**
- * What the first report of a run waits for, prepared ahead in idle time: the report code, the
- * PDF writer with its table component, and the font, fetched and encoded (the first document
- * decodes it for the writer, a few milliseconds). The work comes in small pieces, each after a pause the caller gives (a moment without
- * input); once an export has started, the pieces still to come follow without pausing, as the
- * export waits for them. What fails here is left to the export: it loads the code again, or
- * fails with the font failure remembered for the run, as it would have without the warm-up.
+ * What the first report of a run waits for, prepared once the user shows the intent to make one
+ * (the pointer on the export button or the keyboard focus there, the File menu opened) rather
+ * than at every start: the report code of the page, and the report thread with the PDF writer
+ * and the font it loads. A session that makes no report loads and decodes none of it. What fails
+ * here is left to the export: it loads the code again, or fails with the font failure the report
+ * thread remembers for the run, as it would have without this.
  *
- * This module is small: the report code is imported only when the warm-up runs.
+ * This module is small: the report code is imported only when the intent shows.
  */
-import type { Pause } from "./reportFont";
 
-let exportStarted = false;
-let startExport: () => void = () => undefined;
-const exportStart = new Promise<void>((resolve) => {
-  startExport = resolve;
-});
+let prepared = false;
 
-/** Tells the warm-up that an export has started: a pause under way ends, and none follows. */
-export function reportExportStarted(): void {
-  exportStarted = true;
-  startExport();
-}
-
-/** Loads the chain report's code, the PDF writer and the font, pausing between the pieces. */
-export async function warmUpReports(pause: Pause): Promise<void> {
-  const step: Pause = () =>
-    exportStarted ? Promise.resolve() : Promise.race([pause(), exportStart]);
-  try {
-    await step();
-    await import("./reportInputs");
-    await step();
-    await import("./chainReport");
-    await step();
-    const { prepareReportDocument } = await import("./pageModel");
-    await step();
-    await prepareReportDocument(step);
-  } catch (error) {
-    // Code that did not load is loaded again by the export, which tells its failure.
+/** Starts preparing the first report (once a run; later calls do nothing). */
+export function prepareReports(): void {
+  if (prepared) return;
+  prepared = true;
+  void Promise.all([
+    import("./reportInputs"),
+    import("./reportExport"),
+    import("./reportThread").then(({ prepareReportThread }) => prepareReportThread()),
+  ]).catch((error: unknown) => {
     console.warn("The report code could not be loaded ahead of the first export:", error);
-  }
+  });
 }

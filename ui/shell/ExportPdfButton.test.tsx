@@ -11,8 +11,7 @@ import { ExportPdfButton } from "./ExportPdfButton";
 
 const exportMock = vi.hoisted(() => ({ run: vi.fn() }));
 
-vi.mock("../reports/exportPdf", async (original) => ({
-  ...(await original<typeof import("../reports/exportPdf")>()),
+vi.mock("../reports/reportExport", () => ({
   exportChainPdf: (input: ChainReportInput) => exportMock.run(input),
 }));
 

@@ -3,11 +3,13 @@ import { useRef, useState } from "react";
 import { useLocale } from "../workspace/storeHooks";
 import { translate } from "../core/texts";
 import { Button, Tooltip, TooltipContent, TooltipTrigger } from "../kit";
+import { prepareReports } from "../reports/reportWarmUp";
 import { exportChainReport } from "./chainReportCommand";
 
 /**
  * The button the shell puts into the workspace's title line: it exports the edited chain as an
  * A4 PDF report. While an export runs it spins, is disabled, and a second click does nothing.
+ * The pointer on it or the keyboard focus prepares the first report of the run.
  */
 export function ExportPdfButton() {
   const locale = useLocale();
@@ -39,6 +41,8 @@ export function ExportPdfButton() {
           aria-label={label}
           aria-busy={busy}
           disabled={busy}
+          onPointerEnter={prepareReports}
+          onFocus={prepareReports}
           onClick={() => void exportReport()}
         >
           {busy ? (

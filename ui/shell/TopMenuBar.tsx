@@ -14,6 +14,7 @@ import {
   MenubarSubTrigger,
   MenubarTrigger,
 } from "../kit";
+import { prepareReports } from "../reports/reportWarmUp";
 import { AboutDialog } from "./AboutDialog";
 import { useFileShortcuts } from "./fileShortcuts";
 import { LayoutControls } from "./LayoutControls";
@@ -34,6 +35,8 @@ import { UpdateDialog } from "./UpdateDialog";
 /** The shortcut labels: fixed texts, the same in both languages. */
 const openShortcut = "Ctrl+O";
 const saveShortcut = "Ctrl+S";
+
+const fileMenu = "file";
 
 const save = () => void saveProjectCommand("save");
 const saveAs = () => void saveProjectCommand("save-as");
@@ -105,8 +108,12 @@ export function TopMenuBar() {
       data-slot="top-menu-bar"
       className="flex h-9 shrink-0 items-center justify-between border-b bg-muted/40 px-2"
     >
-      <Menubar className="h-8 border-0 bg-transparent p-0 shadow-none">
-        <MenubarMenu>
+      <Menubar
+        className="h-8 border-0 bg-transparent p-0 shadow-none"
+        // The File menu holds the project report: opening it prepares the first report.
+        onValueChange={(menu) => menu === fileMenu && prepareReports()}
+      >
+        <MenubarMenu value={fileMenu}>
           <MenubarTrigger>{t("menu.file")}</MenubarTrigger>
           <MenubarContent>
             <MenubarItem onSelect={newProject}>{t("menu.newProject")}</MenubarItem>

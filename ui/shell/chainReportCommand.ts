@@ -1,13 +1,12 @@
 /**
  * The workspace's chain report: the active chain as the workspace shows it, in one PDF. The
- * report inputs (which draw the chart and the diagram) are loaded only when a report starts, or
- * ahead of the first one in idle time (idleTime.ts).
+ * report code is loaded when a report starts, or ahead of it once the user shows the intent to
+ * make one (reportWarmUp.ts).
  */
 import { appStore } from "../core/store";
 import { translate } from "../core/texts";
-import { exportChainPdf, exportTimestamp } from "../reports/exportPdf";
+import { exportTimestamp } from "../reports/exportPdf";
 import { reportLocale, reportTexts } from "../reports/reportTexts";
-import { reportExportStarted } from "../reports/reportWarmUp";
 import { showAlert } from "./menuCommands";
 
 /**
@@ -17,9 +16,11 @@ import { showAlert } from "./menuCommands";
  * a cancelled save dialog ends it silently.
  */
 export async function exportChainReport(): Promise<void> {
-  reportExportStarted();
   try {
-    const { chainReportInputOf } = await import("../reports/reportInputs");
+    const [{ chainReportInputOf }, { exportChainPdf }] = await Promise.all([
+      import("../reports/reportInputs"),
+      import("../reports/reportExport"),
+    ]);
     const state = appStore.getState();
     await exportChainPdf(chainReportInputOf(state, exportTimestamp(reportLocale(state.locale))));
   } catch (error) {

@@ -12,7 +12,7 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 5_000 });
 
 const exportProjectPdf = vi.hoisted(() => vi.fn<(input: ProjectReportInput) => Promise<void>>());
-vi.mock("../reports/projectReport", () => ({ exportProjectPdf }));
+vi.mock("../reports/reportExport", () => ({ exportProjectPdf }));
 
 let alerts: string[];
 

@@ -1,13 +1,12 @@
 /**
  * The File menu's project report: every chain of the project, the active one as the workspace
- * shows it, in one PDF. The report code (inputs, drawing, PDF writer) is loaded only when a
- * report starts.
+ * shows it, in one PDF. The report code is loaded when a report starts, or ahead of it once the
+ * user shows the intent to make one (reportWarmUp.ts).
  */
 import type { AppState } from "../core/store";
 import { translate } from "../core/texts";
 import { exportTimestamp } from "../reports/exportPdf";
 import { reportLocale, reportTexts } from "../reports/reportTexts";
-import { reportExportStarted } from "../reports/reportWarmUp";
 import { failureMessage } from "./errors";
 import { showAlert } from "./menuCommands";
 
@@ -18,14 +17,13 @@ import { showAlert } from "./menuCommands";
  * failure text for a failure that is no error object); a cancelled save dialog ends it silently.
  */
 export async function exportProjectReport(state: AppState): Promise<void> {
-  reportExportStarted();
   try {
     const [{ projectReportInputOf }, { exportProjectPdf }] = await Promise.all([
       import("../reports/reportInputs"),
-      import("../reports/projectReport"),
+      import("../reports/reportExport"),
     ]);
     await exportProjectPdf(
-      projectReportInputOf(state, exportTimestamp(reportLocale(state.locale))),
+      await projectReportInputOf(state, exportTimestamp(reportLocale(state.locale))),
     );
   } catch (error) {
     console.error(translate(state.locale, "topMenu.exportFailed"), error);

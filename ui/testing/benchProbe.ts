@@ -36,6 +36,9 @@
  *                          (see `windowBoxesLine`)
  *   Alt+E                  answer "bench-export-button x=… y=… busy=…": where the export
  *                          button's centre is in window pixels (bench/first_report.sh)
+ *   Alt+T / Alt+Y          for bench/report_freeze.sh: load a chain of 200 / 3,000 rows and,
+ *                          once it is drawn, answer "bench-report rows=<n> x=… y=… busy=… …":
+ *                          where the export button is (as Alt+E) and the boxes of Alt+B
  *
  * A keystroke sample runs from the input event's time stamp to the first animation frame
  * requested after the store has taken the edit (`frame`), and on to the first task after that
@@ -202,6 +205,19 @@ const keystrokeRun = (rows: number): KeystrokeRun => ({
   answer: () => `bench-ready rows=${rows}`,
   samples: keystrokeSamples,
 });
+
+/** Loads a chain of `rows` rows and says where the export button and the boxes of Alt+B are. */
+async function prepareReport(rows: number): Promise<void> {
+  stopKeystrokes?.();
+  appActions.setLocale("en-US");
+  appActions.loadProject(null, projectWith([chainWithRows(rows)]));
+  // The chart and the diagram follow the rows' first frames.
+  await nextFrame();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await nextFrame();
+  const count = appStore.getState().chainRows.length;
+  await report(`bench-report rows=${count} ${exportButtonPlace()} ${windowBoxesLine()}`);
+}
 
 /** "X,Y,W,H" of an element's box in window pixels (null: "none"). */
 function windowBox(element: Element | null | undefined): string {
@@ -557,6 +573,8 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyM: reportStart,
   KeyB: () => report(`bench-boxes ${windowBoxesLine()}`),
   KeyE: () => report(`bench-export-button ${exportButtonPlace()}`),
+  KeyT: () => prepareReport(200),
+  KeyY: () => prepareReport(3_000),
   Digit5: async () => {
     await (finishKeystrokes?.() ?? report("bench-keys none"));
   },

@@ -94,6 +94,7 @@ export function windowBox(element: Element | null | undefined): string {
  *   diagram  the inside of the chain diagram's box
  *   file     the File menu's trigger in the menubar
  *   open     the File menu's Open entry (while that menu is open)
+ *   report   the File menu's project report entry (while that menu is open)
  */
 export function windowBoxesLine(): string {
   const locale = appStore.getState().locale;
@@ -119,6 +120,7 @@ export function windowBoxesLine(): string {
     `diagram=${windowBox(document.querySelector("[data-chain-diagram]") ?? document.querySelector("[data-slot=chain-diagram-viewer]"))}`,
     `file=${windowBox(byText("[data-slot=menubar-trigger]", "menu.file"))}`,
     `open=${windowBox(byText("[data-slot=menubar-item]", "menu.open"))}`,
+    `report=${windowBox(byText("[data-slot=menubar-item]", "menu.printProject"))}`,
   ].join(" ");
 }
 
