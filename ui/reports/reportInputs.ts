@@ -16,7 +16,8 @@ import {
 } from "../core/records";
 import { workingCopyOf } from "../core/normalize";
 import type { AppState } from "../core/store";
-import { diagramMetrics, layoutChainDiagram } from "../core/diagramLayout";
+import { layoutChainDiagram } from "../core/diagramLayout";
+import { chainDiagramMetrics } from "../workspace/ChainDiagram";
 import type { DiagramPicture } from "../workspace/chainDiagramCanvas";
 import { imageDiagramRowCount } from "../workspace/ChainDiagramImage";
 import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
@@ -41,7 +42,7 @@ function diagramPicture(
   const layout = layoutChainDiagram(copy.chainRows, copy.specification, analysis.nominalGap);
   if (layout.isEmpty) return undefined;
   const { worstCaseTolerance: worstCase, rssTolerance: rss } = analysis;
-  return { layout, metrics: diagramMetrics(layout), worstCase, rss, locale };
+  return { layout, metrics: chainDiagramMetrics(layout), worstCase, rss, locale };
 }
 
 function reportInput(

@@ -6,7 +6,9 @@ import type { Project } from "../core/records";
 import type { Locale } from "../core/texts";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { recordingContext } from "../testing/recordingCanvas";
+import { crowdedChains } from "../testing/crowdedChains";
 import { longChainProject, threeChainProject } from "../testing/reportFixtures";
+import { chainDiagramMetrics } from "../workspace/ChainDiagram";
 import type { ThreadRequest } from "./reportBuild";
 
 const fontFile = new Uint8Array(
@@ -187,6 +189,23 @@ describe("the report thread", { timeout: 60_000 }, () => {
       undefined,
     );
     expect(images).toHaveLength(kind === "chain" ? 2 : 4);
+  });
+
+  test("a long chain's picture places its block labels as the drawing does, crowded rows on lines above them", async () => {
+    const run = await freshRun();
+    const plates = crowdedChains()["forty 1 mm plates, unnamed"];
+    const project = longChainProject(600);
+    const rows = project.chains[0].chainRows.map((row, index) => ({
+      ...plates[index % plates.length],
+      id: row.id,
+      no: row.no,
+    }));
+    const state = stateOf({ ...project, chains: [{ ...project.chains[0], chainRows: rows }] });
+    const picture = run.chainReportInputOf(state, exportedAt).diagramPicture!;
+    const drawn = chainDiagramMetrics(picture.layout);
+    expect(drawn.blockLabels.flat().some((label) => label.line > 0)).toBe(true);
+    expect(picture.metrics.height).toBe(drawn.height);
+    expect(picture.metrics.blockLabels).toEqual(drawn.blockLabels);
   });
 
   test("a long chain's diagram is drawn from its layout in bands over several tasks, at its SVG image's size", async () => {
