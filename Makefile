@@ -23,7 +23,9 @@ page-check: setup
 	$(NPM_RUN) eslint --max-warnings 0 .
 	$(NPM_RUN) prettier --check .
 
+# The reports' tests embed the report font, which the page's build makes (cached).
 page-test: setup
+	scripts/report-font
 	$(NPM_RUN) vitest run
 
 # The built page in Debian's Chromium, served on 127.0.0.1 (tests/browser/).
