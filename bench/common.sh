@@ -83,13 +83,13 @@ bench_prepare_real() {
   bench_build_real_host || { echo "bench: real-page host build failed, see $bench_dir/real*.log" >&2; exit 1; }
 }
 
-# Starts the command (the real page's host) with a fresh HOME and waits until its page has
-# painted; sets app_pid and window, and start_line to what the probe said. Fails when the page
-# did not paint (the program is ended then).
-bench_start_real() { # command…
-  rm -rf "$HOME" && mkdir -p "$HOME"
-  LD_PRELOAD="$build/libwebview_settings_preload.so" "$build/start_probe" --title bench-painted \
-    --timeout 60 --keep -- "$@" >"$work/start.txt" 2>"$work/app.err"
+# Starts the command under the start probe and waits for the window title $1 (the page's sign
+# that it has painted); sets app_pid and window, and start_line to what the probe said. Fails
+# when the title did not come (the program is ended then).
+bench_launch() { # title, command…
+  local title=$1
+  shift
+  "$build/start_probe" --title "$title" --timeout 60 --keep -- "$@" >"$work/start.txt" 2>>"$work/app.err"
   start_line=$(cat "$work/start.txt")
   app_pid=$(sed -nE 's/.* pid=([0-9]+).*/\1/p' <<<"$start_line")
   window=$(sed -nE 's/.* window=(0x[0-9a-f]+).*/\1/p' <<<"$start_line")
@@ -99,26 +99,29 @@ bench_start_real() { # command…
   return 1
 }
 
+# Starts the command (the real page's host) with a fresh HOME and waits until its page has
+# painted, as bench_launch does.
+bench_start_real() { # command…
+  rm -rf "$HOME" && mkdir -p "$HOME"
+  : >"$work/app.err"
+  bench_launch bench-painted env LD_PRELOAD="$build/libwebview_settings_preload.so" "$@"
+}
+
 # The floor of a real-window benchmark, the same machine at the same time: keys typed into a bare
 # WebKitGTK window's field (bench/floor-page), each timed until the text that mirrors it changes;
 # prints one line. Uses the session's app_pid (ended at the exit) and the programs of $build.
 bench_floor() {
-  local start line window keys=()
-  LD_PRELOAD="" "$build/start_probe" --title floor-ready --timeout 60 --keep -- "$build/bare_webview" \
-    "$root/bench/floor-page/index.html" >"$work/floor.txt" 2>/dev/null
-  start=$(cat "$work/floor.txt")
-  app_pid=$(sed -nE 's/.* pid=([0-9]+).*/\1/p' <<<"$start")
-  window=$(sed -nE 's/.* window=(0x[0-9a-f]+).*/\1/p' <<<"$start")
-  if [[ $start != paint_ms=[0-9]* ]]; then
-    echo "  floor: the bare window did not start ($start)"
-  else
-    sleep 1
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    for _ in $(seq 20); do keys+=(key:1 key:BackSpace); done
-    line=$("$build/pixel_probe" --window "$window" --area 16,60,200,24 --every 250 --timeout 5000 --quiet "${keys[@]}")
-    echo "  floor (key into a bare WebKitGTK window) $line load=$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
+  local line window start_line keys=()
+  if ! bench_launch floor-ready env LD_PRELOAD= "$build/bare_webview" "$root/bench/floor-page/index.html"; then
+    echo "  floor: the bare window did not start ($start_line)"
+    return
   fi
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  sleep 1
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  for _ in $(seq 20); do keys+=(key:1 key:BackSpace); done
+  line=$("$build/pixel_probe" --window "$window" --area 16,60,200,24 --every 250 --timeout 5000 --quiet "${keys[@]}")
+  echo "  floor (key into a bare WebKitGTK window) $line load=$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
+  kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
 }

@@ -11,7 +11,8 @@ const require = createRequire(new URL("../ui/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
 
 const runs = 7;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const { outDir } = await reportsPage();
 const fontFile = fileURLToPath(
@@ -27,19 +28,23 @@ try {
     const context = await browser.newContext();
     const page = await context.newPage();
     await openReportsPage(page);
-    fontLoads.push(await page.evaluate(() => window.reportHarness.timeFontLoad()));
+    fontLoads.push(
+      await page.evaluate(() => window.reportHarness.timeFontLoad()),
+    );
     await context.close();
   }
   console.log(
-    `report font: ${statSync(fontFile).size} bytes, Base64 ${fontLoads[0].base64Length} characters`,
+    `report font: ${statSync(fontFile).size} bytes, held as ${fontLoads[0].fontLength} characters`,
   );
   console.log(
-    `first font load (fetch + Base64), median of 3 fresh pages: ${median(fontLoads.map((l) => l.ms)).toFixed(1)} ms`,
+    `first font load (fetch and the writer's binary string), median of 3 fresh pages: ${median(fontLoads.map((l) => l.ms)).toFixed(1)} ms`,
   );
 
   const page = await browser.newPage();
   await openReportsPage(page);
-  console.log(`build + serialise, font loaded, ${runs} runs (first run, median, max):`);
+  console.log(
+    `build + serialise, font loaded, ${runs} runs (first run, median, max):`,
+  );
   for (const [kind, label] of [
     ["seed", "chain report, seed chain (3 rows)"],
     ["rows50", "chain report, 50-row chain"],

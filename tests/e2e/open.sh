@@ -32,15 +32,7 @@ open_checks() {
     return
   fi
   start_real_page "$name" || return
-  # The window maps before the page has loaded, and the diagram follows its first frames: ask
-  # until the driver answers with every box.
-  local deadline=$((SECONDS + 30))
-  until boxes=$(title_of "$main") && [[ $boxes == "e2e-boxes "* ]] &&
-    ! [[ $boxes =~ (row|hover|off|diagram)=none ]] || [ $SECONDS -ge $deadline ]; do
-    press "$main" ctrl+alt+b
-    sleep 0.5
-  done
-  if [[ $boxes != "e2e-boxes "* ]] || [[ $boxes =~ (row|hover|off|diagram)=none ]]; then
+  if ! driver_boxes "$main" "row|hover|off|diagram"; then
     fail "$name: the driver says where the rows, the Help button and the diagram are" "$boxes"
     close_app "$main"
     return

@@ -27,20 +27,14 @@ report_wait_checks() {
     close_app "$main"
     return
   fi
-  deadline=$((SECONDS + 30))
-  until boxes=$(title_of "$main") && [[ $boxes == "e2e-boxes "* ]] &&
-    ! [[ $boxes =~ (hover|off)=none ]] || [ $SECONDS -ge $deadline ]; do
-    press "$main" ctrl+alt+b
-    sleep 0.5
-  done
-  if ! [[ $boxes == "e2e-boxes "* ]] || ! driver_step "$main" 6 "^e2e-export-button x=[0-9]+ y=[0-9]+ busy=false$" 15; then
+  if ! driver_boxes "$main" "hover|off" || ! driver_step "$main" 6 "^e2e-export-button x=[0-9]+ y=[0-9]+ busy=false$" 15; then
     fail "$name: the driver says where the Help button and the export button are" "$boxes"
     close_app "$main"
     return
   fi
   where=$(title_of "$main")
   export_at="$(sed -E 's/.* x=([0-9]+).*/\1/' <<<"$where"),$(sed -E 's/.* y=([0-9]+).*/\1/' <<<"$where")"
-  "$e2e_build/pixel_probe" --window "$main" --area "$(open_value "$boxes" hover)" --timeout 120000 \
+  "$pixel_probe" --window "$main" --area "$(open_value "$boxes" hover)" --timeout 120000 \
     --for 120000 --every 250 --first "click:$export_at" \
     "move:$(open_centre "$(open_value "$boxes" hover)")" "move:$(open_centre "$(open_value "$boxes" off)")" \
     >"$work/report-hover.txt" 2>&1 &
@@ -71,10 +65,6 @@ report_wait_checks() {
   close_and_check "$main" "$name"
 }
 
-if [ -n "${REPORT_ROWS:-}" ]; then
-  if cc -O2 -o "$e2e_build/pixel_probe" "$root/bench/pixel_probe.c" -lX11 -lXtst -lXdamage; then
-    for report_rows in $REPORT_ROWS; do report_wait_checks "$report_rows"; done
-  else
-    fail "report: the pixel probe built"
-  fi
+if [ -n "${REPORT_ROWS:-}" ] && [ -n "$pixel_probe" ]; then
+  for report_rows in $REPORT_ROWS; do report_wait_checks "$report_rows"; done
 fi

@@ -73,7 +73,7 @@ cc -O2 -o "$e2e_build/wm_close" "$root/tests/e2e/wm_close.c" -lX11 || {
   fail "wm_close helper built"
   finish
 }
-# Times input from outside until the window's pixels change (the typing and open checks).
+# Times input from outside until the window's pixels change (the typing, open and report checks).
 pixel_probe=""
 if cc -O2 -o "$e2e_build/pixel_probe" "$root/bench/pixel_probe.c" -lX11 -lXtst -lXdamage; then
   pixel_probe="$e2e_build/pixel_probe"
@@ -333,6 +333,19 @@ start_real_page() { # name
   main=$(wait_window "^$english\$" 30) && return 0
   no_window "$1"
   return 1
+}
+# Asks the driver where the window's boxes are (Ctrl+Alt+B) until it names each of the boxes
+# given (names joined by "|"), for at most 30 s: the window maps before the page has loaded, and
+# the diagram follows the page's first frames. Leaves the driver's line in $boxes; fails when a
+# box is still not named.
+driver_boxes() { # window, names
+  local deadline=$((SECONDS + 30))
+  until boxes=$(title_of "$1") && [[ $boxes == "e2e-boxes "* ]] && ! [[ $boxes =~ ($2)=none ]] ||
+    [ $SECONDS -ge $deadline ]; do
+    press "$1" ctrl+alt+b
+    sleep 0.5
+  done
+  [[ $boxes == "e2e-boxes "* ]] && ! [[ $boxes =~ ($2)=none ]]
 }
 saved="$HOME/e2e-save.kestrane.json"
 rm -rf "$HOME" && mkdir -p "$HOME"

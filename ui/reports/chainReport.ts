@@ -524,8 +524,6 @@ export function drawResultsTable(
   return end + 6;
 }
 
-const imageBox = reportImageBox;
-
 /** The diagram section (only for a chain with a diagram); returns the y below it. */
 export async function drawDiagramSection(
   doc: jsPDF,
@@ -535,12 +533,12 @@ export async function drawDiagramSection(
   y: number,
 ): Promise<number> {
   const title = reportTexts(locale).sectionDiagram;
-  const image = await rasterizeSvg(svg, rasterScale, imageBox);
-  const size = fitImageBox(image, imageBox);
+  const image = await rasterizeSvg(svg, rasterScale, reportImageBox);
+  const size = fitImageBox(image, reportImageBox);
   const top = ensureSpace(doc, y, 4 + size.heightMm);
   const below = drawSectionHeading(doc, number, title, top);
   const bottom = placeRasterImage(doc, image, below, {
-    ...imageBox,
+    ...reportImageBox,
     centered: true,
     onPageBreak: () => drawSectionHeading(doc, number, title, pageTop),
   });
@@ -596,14 +594,14 @@ export async function drawAnalysisSection(
   const chart =
     input.distributionChartSvg === undefined
       ? undefined
-      : await rasterizeSvg(input.distributionChartSvg, rasterScale, imageBox);
-  const chartHeight = chart === undefined ? 0 : fitImageBox(chart, imageBox).heightMm + 2;
+      : await rasterizeSvg(input.distributionChartSvg, rasterScale, reportImageBox);
+  const chartHeight = chart === undefined ? 0 : fitImageBox(chart, reportImageBox).heightMm + 2;
   next = ensureSpace(doc, next, 3.5 + chartHeight);
   next = drawSubHeading(doc, texts.outcomeRangeVsTarget, next);
   if (chart !== undefined) {
     next =
       placeRasterImage(doc, chart, next, {
-        ...imageBox,
+        ...reportImageBox,
         centered: false,
         onPageBreak: () => drawSubHeading(doc, texts.outcomeRangeVsTarget, pageTop),
       }) + 2;

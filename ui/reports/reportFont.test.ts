@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
+/** The bytes as the writer takes a file: one character a byte. */
+const binaryText = (bytes: Uint8Array) => Buffer.from(bytes).toString("latin1");
+
 /** A body that starts like a TrueType file and is `size` bytes long. */
 function trueTypeBody(size: number): Uint8Array {
   const bytes = new Uint8Array(size);
@@ -45,8 +48,8 @@ describe("loadReportFont", () => {
   test("a usable embedded file is taken and the public copy never asked", async () => {
     const body = trueTypeBody(2048);
     const fetchMock = stubFetch({ [embedded]: body });
-    const { loadReportFont, toBase64 } = await freshModule();
-    await expect(loadReportFont()).resolves.toBe(toBase64(body));
+    const { loadReportFont } = await freshModule();
+    await expect(loadReportFont()).resolves.toBe(binaryText(body));
     expect(fetchMock.mock.calls.map(([address]) => address)).toEqual([embedded]);
   });
 
@@ -58,8 +61,8 @@ describe("loadReportFont", () => {
   ])("%s of the embedded file falls back to the public copy", async (_, answer) => {
     const body = trueTypeBody(1024);
     const fetchMock = stubFetch({ [embedded]: answer, [publicCopy]: body });
-    const { loadReportFont, toBase64 } = await freshModule();
-    await expect(loadReportFont()).resolves.toBe(toBase64(body));
+    const { loadReportFont } = await freshModule();
+    await expect(loadReportFont()).resolves.toBe(binaryText(body));
     expect(fetchMock).toHaveBeenCalledTimes(2);
   });
 

@@ -98,14 +98,9 @@ async function fetchFont(sources: readonly string[]): Promise<string> {
  * The font file as a binary string. Concurrent callers share one load; the outcome, a font or
  * the failure "无法加载 PDF 中文字体", stands for the rest of the run.
  */
-function fontFile(): Promise<string> {
+export function loadReportFont(): Promise<string> {
   font ??= fetchFont(reportFontSources);
   return font;
-}
-
-/** The font as Base64 text (the run's one load, as `fontFile`). */
-export async function loadReportFont(): Promise<string> {
-  return btoa(await fontFile());
 }
 
 /**
@@ -113,7 +108,7 @@ export async function loadReportFont(): Promise<string> {
  * remembered as any load is, and the exports fail with it when they ask for the font.
  */
 export async function prepareReportFont(): Promise<void> {
-  await fontFile().catch(() => undefined);
+  await loadReportFont().catch(() => undefined);
 }
 
 /**
@@ -122,7 +117,7 @@ export async function prepareReportFont(): Promise<void> {
  * it once: asking for "bold" of this family selects the regular face.
  */
 export async function registerReportFont(doc: jsPDF): Promise<void> {
-  const file = await fontFile();
+  const file = await loadReportFont();
   doc.addFileToVFS(reportFontFileName, file);
   doc.addFont(reportFontFileName, reportFontFamily, "normal");
   const setFont = doc.setFont.bind(doc);

@@ -51,7 +51,6 @@ import {
   chainLabel,
   createChain,
   createProject,
-  gasketSpecLimits,
   seedChainRows,
   type Chain,
   type ChainRow,
@@ -60,6 +59,7 @@ import {
 import { normalizeChain, workingCopyOf } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
 import { exportButtonPlace, listenForKeySteps, windowBoxesLine } from "./keySteps";
+import { gasketEditPatch } from "../workspace/SpecificationForm";
 
 /** Input events measured per chain length. */
 export const keystrokeSamples = 60;
@@ -274,18 +274,12 @@ async function prepareGasket(): Promise<void> {
     gasketMinCompressionPct: 10,
     gasketMaxCompressionPct: 30,
   };
-  const limits = gasketSpecLimits(
-    gasket.gasketNominalGap,
-    gasket.gasketMinCompressionPct,
-    gasket.gasketMaxCompressionPct,
-    gasket.gasketTolerance,
+  appActions.setSpecification(
+    gasketEditPatch(appStore.getState().specification, {
+      ...gasket,
+      objectiveType: "gasket-compression",
+    }),
   );
-  appActions.setSpecification({
-    ...gasket,
-    objectiveType: "gasket-compression",
-    lowerLimit: limits.lower,
-    upperLimit: limits.upper,
-  });
   const field = await waitForElement('input[id$="-gasketNominalGap"]', 5_000);
   if (!(field instanceof HTMLInputElement)) return report("bench-na no gasket thickness field");
   await nextFrame();

@@ -209,11 +209,11 @@ const harness = {
     }
     return toBase64(documentBytes(doc));
   },
-  /** Milliseconds of the first font load of this page (fetch and Base64). */
+  /** Milliseconds of the first font load of this page (fetch and the writer's binary string). */
   async timeFontLoad() {
     const start = performance.now();
     const font = await loadReportFont();
-    return { ms: performance.now() - start, base64Length: font.length };
+    return { ms: performance.now() - start, fontLength: font.length };
   },
   /** Milliseconds of each run building and serialising a report, the font loaded before. */
   async timeReport(kind: keyof typeof benchmarks, runs: number) {
