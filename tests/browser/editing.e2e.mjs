@@ -191,18 +191,19 @@ export const editingCases = [
         (await nominal.inputValue()) === "1.5",
         "blur should normalise the text",
       );
-      // Tab lands in the tolerance with its text selected; it takes no minus sign.
+      // Tab lands in the tolerance with its text selected; it takes no minus sign but an
+      // exponent's.
       await page.keyboard.type("-1e-3");
       const tolerance = page
         .getByRole("textbox", { name: "Dimension tolerance ±" })
         .first();
       assert(
-        (await tolerance.inputValue()) === "1e3",
+        (await tolerance.inputValue()) === "1e-3",
         `tolerance: ${await tolerance.inputValue()}`,
       );
       assert(
-        (await storedRows(page))[0].dimTolerance === 1000,
-        "tolerance 1000 stored",
+        (await storedRows(page))[0].dimTolerance === 0.001,
+        "tolerance 0.001 stored",
       );
     },
   ],

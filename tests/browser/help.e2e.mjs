@@ -1,6 +1,7 @@
 // The help view: its language follows the browser's (not the interface language), the activity
-// bar's help button, sideways scrolling of wide tables and formulas, KaTeX fonts from the page's
-// own origin, and screenshots of every article in both themes.
+// bar's help button, sideways scrolling of wide tables and formulas in a narrow window, formulas
+// that read whole at the usual window sizes, KaTeX fonts from the page's own origin, and
+// screenshots of every article in both themes.
 import { assert } from "./harness.mjs";
 
 const appKey = "kestrane-app";
@@ -195,6 +196,30 @@ export const helpCases = [
       assert(result.article, "the article column itself must not scroll sideways");
     },
   ],
+  ...["en-US", "zh-CN"].map((locale) => [
+    `at the default window and at 1600 × 1000 every display formula reads whole (${locale})`,
+    async ({ page, url, context }) => {
+      await setBrowserLanguage(context, page, locale);
+      for (const [width, height] of [
+        [1280, 800],
+        [1600, 1000],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await open(page, url, { activeView: "help" });
+        await helpReady(page);
+        for (const [id] of topics) {
+          await page.locator(`[data-slot=help-topic-list] button[data-topic=${id}]`).click();
+          await helpReady(page);
+          const cut = await page.$$eval("[data-slot=markdown-article] .katex-display", (formulas) =>
+            formulas
+              .filter((formula) => formula.scrollWidth > formula.clientWidth + 1)
+              .map((formula) => formula.textContent.slice(0, 40)),
+          );
+          assert(cut.length === 0, `${id} at ${width} px: formulas scroll: ${cut.join(" | ")}`);
+        }
+      }
+    },
+  ]),
   [
     "formulas use KaTeX fonts served from the page's own origin",
     async ({ page, url, context }) => {

@@ -71,10 +71,10 @@ describe("computeChartGeometry", () => {
     expect(centre[0][0]).toBeCloseTo(markers.targetLowerX!, 9);
     expect(centre.at(-1)![0]).toBeCloseTo(markers.targetUpperX!, 9);
 
-    // 81 samples plus the four inserted boundary points, peaking at y 16.
+    // The outline peaks at y 16, at μ, and is closed along the baseline.
     const outline = pathPoints(geometry.area);
-    expect(outline).toHaveLength(1 + 81 + 4 + 1);
-    expect(Math.min(...outline.map(([, y]) => y))).toBeGreaterThanOrEqual(16);
+    expect(outline).toContainEqual([geometry.meanX, 16]);
+    expect(Math.min(...outline.map(([, y]) => y))).toBe(16);
     expect(geometry.area.endsWith(" Z")).toBe(true);
 
     const place = placeMarkers(markers);
@@ -82,6 +82,34 @@ describe("computeChartGeometry", () => {
     expect(place.targetLabelX).toBe(markers.targetUpperX);
     expect(place.targetLowerLineX).toBe(markers.targetLowerX);
     expect(place.targetUpperLineX).toBe(markers.targetUpperX);
+  });
+
+  // A bell narrow against the limits, which the even samples of the range alone step over.
+  it.each([
+    ["σ 0.0067 at −2 within ±3", -2, 0.0067, -3, 3],
+    ["σ 0.047 at 0 within −0.5 … 3.5", 0, 0.047, -0.5, 3.5],
+    ["σ 0.3 at 0 within ±20", 0, 0.3, -20, 20],
+  ])("draws a narrow bell whole: %s", (_, mean, sigma, lower, upper) => {
+    const cpk = Math.min(upper - mean, mean - lower) / (3 * sigma);
+    const geometry = computeChartGeometry(stats(mean, sigma, cpk), lower, upper)!;
+    const outline = pathPoints(geometry.area);
+    expect(outline).toContainEqual([geometry.meanX, 16]);
+    expect(Math.min(...outline.map(([, y]) => y))).toBe(16);
+
+    // Where the outline crosses half the height, interpolated between its points: one crossing
+    // each side of μ, the two a full width at half maximum (2√(2 ln 2) σ) apart.
+    const halfY = chartBaseY - 54;
+    const crossings: number[] = [];
+    for (let k = 1; k < outline.length; k += 1) {
+      const [[x0, y0], [x1, y1]] = [outline[k - 1], outline[k]];
+      if ((y0 - halfY) * (y1 - halfY) < 0)
+        crossings.push(x0 + ((halfY - y0) / (y1 - y0)) * (x1 - x0));
+    }
+    expect(crossings).toHaveLength(2);
+    const unitsPerValue = (geometry.upperX! - geometry.lowerX!) / (upper - lower);
+    const halfWidth = Math.sqrt(2 * Math.log(2)) * sigma * unitsPerValue;
+    expect(crossings[0]).toBeCloseTo(geometry.meanX - halfWidth, 2);
+    expect(crossings[1]).toBeCloseTo(geometry.meanX + halfWidth, 2);
   });
 
   it.each<[string, number, number | "NA", SpecLimit, SpecLimit]>([

@@ -25,6 +25,11 @@ export const chartLabelY = Object.freeze({
 /** Height of the LSL / USL tick above the axis. */
 export const limitTickLength = 5;
 export const curveSampleCount = 81;
+/**
+ * Samples of the bell itself, evenly across μ ± 4σ with μ in the middle: a narrow bell falls
+ * between the even samples of the range, and would be drawn low, lopsided or not at all.
+ */
+export const bellSampleCount = 81;
 /** A target line this close to its limit line (or closer) is not drawn. */
 export const targetLineSuppression = 2;
 const pointTolerance = 1e-12;
@@ -183,9 +188,15 @@ export function computeChartGeometry(
     chartBaseY - Math.exp(-((value - mean) ** 2) / (2 * sigma * sigma)) * plotHeight;
   const pointAt = (v: number): CurvePoint => ({ v, x: toX(v), y: toY(v) });
 
-  const points: CurvePoint[] = [];
+  const samples: number[] = [];
   const last = curveSampleCount - 1;
-  for (let k = 0; k <= last; k += 1) points.push(pointAt(xmin + (span * k) / last));
+  for (let k = 0; k <= last; k += 1) samples.push(xmin + (span * k) / last);
+  const half = (bellSampleCount - 1) / 2;
+  for (let k = -half; k <= half; k += 1) samples.push(mean + (4 * sigma * k) / half);
+  samples.sort((a, b) => a - b);
+  const points = samples
+    .filter((v, index) => index === 0 || v - samples[index - 1] > pointTolerance)
+    .map(pointAt);
 
   const target = usableTarget(analysis.targetCpk);
   const fromTarget = analysis.cpk !== "NA" && target !== null;
@@ -195,7 +206,7 @@ export function computeChartGeometry(
     upper === null ? null : fromTarget ? mean + (upper - mean) / (target as number) : upper;
 
   const first = points[0].v;
-  const final = points[last].v;
+  const final = points[points.length - 1].v;
   for (const v of [lower, upper, leftBound, rightBound]) {
     if (v === null || v <= first || v >= final) continue;
     if (points.some((point) => Math.abs(point.v - v) <= pointTolerance)) continue;

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ChainRow } from "../core/records";
 import { appActions, appStore } from "../core/store";
-import { TooltipProvider } from "../kit";
+import { ScrollArea, TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
 import { controlName, tabNames } from "../testing/tabOrder";
 import { createChain, createProject, seedChainRows } from "../core/records";
@@ -290,6 +290,36 @@ describe("ChainTable", () => {
     const user = userEvent.setup({ delay: null });
     await user.type(within(bodies()[0]).getByRole("textbox", { name: "Nominal dimension" }), "5");
     expect(rows()[0].nominalDim).toBe(85);
+  });
+
+  it("starts a chain shown afresh at the left edge, and keeps the place through an edit", async () => {
+    const user = userEvent.setup({ delay: null });
+    render(
+      <TooltipProvider>
+        <ScrollArea>
+          <ChainTable />
+        </ScrollArea>
+      </TooltipProvider>,
+    );
+    const viewport = document.querySelector<HTMLElement>("[data-slot=scroll-area-viewport]")!;
+    const scrolledRight = () => {
+      viewport.scrollLeft = 120;
+    };
+    scrolledRight();
+    await user.type(within(bodies()[0]).getByRole("textbox", { name: "Cp" }), "5");
+    expect(viewport.scrollLeft).toBe(120);
+    const saved = appStore.getState().project;
+    const shownAfresh: [string, () => void][] = [
+      ["a chain added", () => appActions.addToleranceChain()],
+      ["another chain selected", () => appActions.selectChain(saved.chains[0].id)],
+      ["a new project", () => appActions.newProject("Next")],
+      ["a project opened", () => appActions.loadProject(null, saved)],
+    ];
+    for (const [name, show] of shownAfresh) {
+      scrolledRight();
+      act(show);
+      expect(viewport.scrollLeft, name).toBe(0);
+    }
   });
 
   it("writes its texts in the interface language", () => {

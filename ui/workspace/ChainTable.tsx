@@ -280,6 +280,18 @@ export function ChainTable() {
   }, []);
   const headers = chainTableHeaders(locale);
   const headRef = useRef<HTMLTableSectionElement>(null);
+  // A chain shown afresh (another one selected or added, a project created or opened) starts at
+  // the left edge, with No. and Type in view, wherever the last one was scrolled to sideways; an
+  // edit of the chain shown keeps its place.
+  useEffect(
+    () =>
+      appStore.subscribe((state, previous) => {
+        if (state.workingCopyId === previous.workingCopyId) return;
+        const viewport = headRef.current?.closest("[data-slot=scroll-area-viewport]");
+        if (viewport) viewport.scrollLeft = 0;
+      }),
+    [],
+  );
 
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={handleDragEnd}>

@@ -119,15 +119,34 @@ describe("NumericField", () => {
     expect(field()).not.toHaveAttribute("aria-invalid");
   });
 
-  it("drops every minus sign where negatives are not allowed, also in an exponent", async () => {
+  // A tolerance field: a leading minus goes, an exponent's stays, typed or pasted.
+  it.each([
+    ["1e-3", "1e-3", "0.001"],
+    ["5.0E-03", "5.0E-03", "0.005"],
+    ["-0.3", "0.3", "0.3"],
+    ["-1e-3", "1e-3", "0.001"],
+    ["1e--3", "1e-3", "0.001"],
+    ["1,5e-3", "1,5e-3", "0.0015"],
+    ["3-2", "32", "32"],
+  ])("where negatives are not allowed, %j reads as %j", async (typed, shown, read) => {
     const user = userEvent.setup({ delay: null });
     render(<Harness initial={null} allowNegative={false} />);
-    await user.type(field(), "-1e-3");
-    expect(field()).toHaveValue("1e3");
-    expect(value()).toBe("1000");
-    // The caret stays where the dropped sign was typed.
+    await user.type(field(), typed);
+    expect(field()).toHaveValue(shown);
+    expect(value()).toBe(read);
+    await user.clear(field());
+    await user.paste(typed);
+    expect(field()).toHaveValue(shown);
+    expect(value()).toBe(read);
+  });
+
+  it("keeps the caret where a dropped minus sign was typed", async () => {
+    const user = userEvent.setup({ delay: null });
+    render(<Harness initial={null} allowNegative={false} />);
+    await user.type(field(), "1e-3");
     await user.type(field(), "-5", { initialSelectionStart: 1, initialSelectionEnd: 1 });
-    expect(field()).toHaveValue("15e3");
+    expect(field()).toHaveValue("15e-3");
+    expect(value()).toBe("0.015");
   });
 
   it("keeps negatives where they are allowed, telling -0 from 0", async () => {

@@ -7,7 +7,7 @@ import {
   type KeyboardEvent,
 } from "react";
 import { Input } from "../kit";
-import { formatNumberText, readNumberEntry } from "./numberText";
+import { formatNumberText, readNumberEntry, withoutMinusSigns } from "./numberText";
 
 export type NumericFieldProps = Omit<
   ComponentProps<typeof Input>,
@@ -15,7 +15,7 @@ export type NumericFieldProps = Omit<
 > & {
   value: number | null | undefined;
   onChange: (value: number | null) => void;
-  /** Without negatives every "-" typed is dropped, also one inside an exponent. */
+  /** Without negatives every "-" typed is dropped, except an exponent's ("1e-3"). */
   allowNegative?: boolean;
 };
 
@@ -56,13 +56,12 @@ export const NumericField = memo(function NumericField({
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
     let next = input.value;
-    if (!allowNegative && next.includes("-")) {
-      const caret = input.selectionStart ?? next.length;
-      const droppedBeforeCaret = next.slice(0, caret).split("-").length - 1;
-      next = next.replaceAll("-", "");
+    if (!allowNegative && next !== withoutMinusSigns(next)) {
+      const caret = withoutMinusSigns(next.slice(0, input.selectionStart ?? next.length)).length;
+      next = withoutMinusSigns(next);
       // Written here so that the caret stays where it was instead of jumping to the end.
       input.value = next;
-      input.setSelectionRange(caret - droppedBeforeCaret, caret - droppedBeforeCaret);
+      input.setSelectionRange(caret, caret);
     }
     setText(next);
     const entry = readNumberEntry(next);

@@ -24,6 +24,23 @@ export function readNumberEntry(text: string): NumberEntry {
   return value === null ? { readable: false } : { readable: true, value };
 }
 
+/** A decimal number's digits up to and including the e of its exponent ("5.0E", "1,5e"). */
+const beforeExponentSign = /^\s*\+?(\d+[.,]?\d*|[.,]\d+)[eE]$/;
+
+/**
+ * The text of a field that takes no negative value: every minus sign is dropped except the
+ * one right after the e of an exponent, so that "-0.3" reads 0.3 and "5.0E-03" still reads
+ * 0.005. Whether a minus stays depends only on the text before it, so the text before the
+ * caret, passed through here, gives the caret's new place.
+ */
+export function withoutMinusSigns(text: string): string {
+  let kept = "";
+  for (const character of text) {
+    if (character !== "-" || beforeExponentSign.test(kept)) kept += character;
+  }
+  return kept;
+}
+
 /**
  * The text a numeric field shows for a value: the shortest decimal that reads back as the same
  * double, plain from 1e-6 up to below 1e21 and in exponent form outside (1e-7, 1e+21). Null and
