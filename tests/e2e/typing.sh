@@ -250,6 +250,32 @@ gate_rounds() { # window
   gate_word_round "$1" "123456 at 100 keys a second" no 123456 10 0.01
 }
 
+# --- the focus after the unsaved-changes question ---------------------------------------------
+# A letter typed into the first row's description makes the project unsaved, so Ctrl+O asks
+# whether to save it first; answered with Escape, or with a click outside it, the question gives
+# the focus back to the description: a letter typed 0.4 s later lands there, after the first.
+# It had gone to the page's body (and a d there switches the theme).
+focus_round() { # window
+  local window=$1 before after
+  before=$(typing_report "$window") || before=""
+  if [ "$(typing_value "$before" d1)" = "" ] || [ "$(typing_value "$before" d1)" = none ]; then
+    fail "focus: the first description is found" "$before"
+    return
+  fi
+  typing_click "$window" "$(typing_value "$before" d1)"
+  xdotool sleep 0.3 key End type x
+  xdotool key ctrl+o
+  step_check "$window" 7 "^e2e-shell dialogs=Unsaved Changes " 10 "focus: Ctrl+O asks about the unsaved changes"
+  xdotool key Escape sleep 0.4 type y
+  xdotool key ctrl+o
+  step_check "$window" 7 "^e2e-shell dialogs=Unsaved Changes " 10 "focus: Ctrl+O asks again"
+  # The overlay around the question, below the window's middle.
+  xdotool mousemove --window "$window" 640 740 click 1 sleep 0.4 type z
+  after=$(typing_report "$window") || after=""
+  check "focus: the letters typed after Escape and after a click outside the question are in the description ($(typing_value "$after" desc1))" \
+    typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" xyz
+}
+
 typing_checks() {
   if [ -z "$real" ]; then
     fail "typing: the real page's test build is needed"
@@ -276,6 +302,7 @@ typing_checks() {
     typing_round "$main" "seed chain"
     figures_rounds "$main" "seed chain"
     gate_rounds "$main"
+    focus_round "$main"
   else
     fail "typing: seed chain: the driver answers" "$(title_of "$main")"
   fi

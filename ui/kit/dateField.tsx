@@ -48,13 +48,16 @@ export function DateField({
   const english = locale === "en-US";
   // The calendar shows the chosen month; moving between months is the calendar's own state.
   const [month, setMonth] = useState<Date | undefined>(date);
+  const [open, setOpen] = useState(false);
 
   return (
     <div data-slot="date-field" className={cn("flex w-full items-center gap-1.5", className)}>
       <Popover
         modal
-        onOpenChange={(open) => {
-          if (open) setMonth(parseDateText(value));
+        open={open}
+        onOpenChange={(next) => {
+          if (next) setMonth(parseDateText(value));
+          setOpen(next);
         }}
       >
         <PopoverTrigger asChild>

@@ -2,9 +2,14 @@ import type { ComponentProps } from "react";
 import { XIcon } from "lucide-react";
 import { Dialog as DialogPrimitive } from "radix-ui";
 import { cn } from "./cn";
+import { LayerOpenContext, useFocusReturn } from "./focusReturn";
 
 export function Dialog(props: ComponentProps<typeof DialogPrimitive.Root>) {
-  return <DialogPrimitive.Root data-slot="dialog" {...props} />;
+  return (
+    <LayerOpenContext value={props.open}>
+      <DialogPrimitive.Root data-slot="dialog" {...props} />
+    </LayerOpenContext>
+  );
 }
 
 export function DialogTrigger(props: ComponentProps<typeof DialogPrimitive.Trigger>) {
@@ -39,8 +44,10 @@ export function DialogContent({
   className,
   children,
   showCloseButton = true,
+  onCloseAutoFocus,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Content> & { showCloseButton?: boolean }) {
+  const returnFocus = useFocusReturn(onCloseAutoFocus);
   return (
     <DialogPortal>
       <DialogOverlay />
@@ -53,6 +60,7 @@ export function DialogContent({
           className,
         )}
         {...props}
+        onCloseAutoFocus={returnFocus}
       >
         {children}
         {showCloseButton && (

@@ -2,10 +2,15 @@ import type { ComponentProps } from "react";
 import { ChevronRightIcon } from "lucide-react";
 import { Menubar as MenubarPrimitive } from "radix-ui";
 import { cn } from "./cn";
+import { noteMenuOpening } from "./focusReturn";
 
 const layerMotion = "animate-pop-in data-[state=closed]:animate-pop-out";
 
-export function Menubar({ className, ...props }: ComponentProps<typeof MenubarPrimitive.Root>) {
+export function Menubar({
+  className,
+  onValueChange,
+  ...props
+}: ComponentProps<typeof MenubarPrimitive.Root>) {
   return (
     <MenubarPrimitive.Root
       data-slot="menubar"
@@ -13,6 +18,10 @@ export function Menubar({ className, ...props }: ComponentProps<typeof MenubarPr
         "flex h-8 items-center gap-0.5 rounded-none border bg-background p-1 shadow-xs",
         className,
       )}
+      onValueChange={(menu) => {
+        if (menu !== "") noteMenuOpening();
+        onValueChange?.(menu);
+      }}
       {...props}
     />
   );

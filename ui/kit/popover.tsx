@@ -1,9 +1,14 @@
 import type { ComponentProps } from "react";
 import { Popover as PopoverPrimitive } from "radix-ui";
 import { cn } from "./cn";
+import { LayerOpenContext, useFocusReturn } from "./focusReturn";
 
 export function Popover(props: ComponentProps<typeof PopoverPrimitive.Root>) {
-  return <PopoverPrimitive.Root data-slot="popover" {...props} />;
+  return (
+    <LayerOpenContext value={props.open}>
+      <PopoverPrimitive.Root data-slot="popover" {...props} />
+    </LayerOpenContext>
+  );
 }
 
 export function PopoverTrigger(props: ComponentProps<typeof PopoverPrimitive.Trigger>) {
@@ -14,8 +19,10 @@ export function PopoverContent({
   className,
   align = "center",
   sideOffset = 4,
+  onCloseAutoFocus,
   ...props
 }: ComponentProps<typeof PopoverPrimitive.Content>) {
+  const returnFocus = useFocusReturn(onCloseAutoFocus);
   return (
     <PopoverPrimitive.Portal>
       <PopoverPrimitive.Content
@@ -29,6 +36,7 @@ export function PopoverContent({
           className,
         )}
         {...props}
+        onCloseAutoFocus={returnFocus}
       />
     </PopoverPrimitive.Portal>
   );

@@ -228,6 +228,70 @@ describe("the unsaved-changes question", () => {
   });
 });
 
+describe("the focus after a dialog", () => {
+  /** Focuses the row field with its caret after "Bra" and returns it. */
+  function focusField() {
+    const field = screen.getByRole("textbox", { name: "row field" }) as HTMLInputElement;
+    field.value = "Bracket";
+    field.focus();
+    field.setSelectionRange(3, 3);
+    return field;
+  }
+  const overlay = () => document.querySelector("[data-slot=dialog-overlay]") as HTMLElement;
+  const fieldKept = async (field: HTMLInputElement) => {
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(field).toHaveFocus();
+    expect([field.selectionStart, field.selectionEnd]).toEqual([3, 3]);
+  };
+
+  const openers: Record<string, () => Promise<void>> = {
+    "Ctrl+O": async () => {
+      fireEvent.keyDown(document.activeElement ?? window, { key: "o", ctrlKey: true });
+    },
+    "File > Open": () => choose("File", "Open…"),
+  };
+  const answers: Record<string, (question: HTMLElement) => Promise<unknown>> = {
+    Cancel: (question) => userEvent.click(within(question).getByRole("button", { name: "Cancel" })),
+    Escape: () => userEvent.keyboard("{Escape}"),
+    "a click outside": () => userEvent.click(overlay()),
+    "Save with its dialog closed": (question) =>
+      userEvent.click(within(question).getByRole("button", { name: "Save" })),
+  };
+  const cases = Object.keys(openers).flatMap((opener) =>
+    Object.keys(answers).map((answer) => [opener, answer] as const),
+  );
+
+  it.each(cases)(
+    "the unsaved-changes question by %s answered with %s gives the field its focus and caret back",
+    async (opener, answer) => {
+      appActions.setProjectName("Bracket 2");
+      host.saveAnswer = null;
+      renderBar();
+      const field = focusField();
+      await openers[opener]();
+      const question = await screen.findByRole("dialog", { name: "Unsaved Changes" });
+      await waitFor(() => expect(field).not.toHaveFocus());
+      await answers[answer](question);
+      await fieldKept(field);
+      expect(appStore.getState().isDirty).toBe(true);
+    },
+  );
+
+  it.each([
+    ["File", "Project Settings…", "Project Settings"],
+    ["File", "Project Summary…", "Project Summary"],
+    ["Help", "About", "About"],
+  ])("%s > %s gives the field its focus back when closed", async (menu, entry, title) => {
+    renderBar();
+    const field = focusField();
+    await choose(menu, entry);
+    const dialog = await screen.findByRole("dialog", { name: title });
+    await waitFor(() => expect(dialog).toContainElement(document.activeElement as HTMLElement));
+    await userEvent.keyboard("{Escape}");
+    await fieldKept(field);
+  });
+});
+
 describe("Help menu update check", () => {
   function answerRelease(answer: { value?: unknown; reject?: string }) {
     vi.stubGlobal("invoke", async (command: string) => {

@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appActions, appStore } from "../core/store";
@@ -101,5 +101,43 @@ describe("ChainInfoDialog", () => {
     await user.click(screen.getByRole("button", { name: "Save" }));
     expect(state().header.calculatedInterface).toBe("Renamed");
     expect(state().header.documentCode).toBe("X");
+  });
+
+  it("a click beside the calendar only closes it, and the date field has the focus again", async () => {
+    const user = userEvent.setup({ delay: null });
+    renderDialog();
+    await user.click(screen.getByRole("button", { name: "Chain Info" }));
+    // The date field and its calendar load with their first use.
+    const found = (selector: string) =>
+      waitFor(() => {
+        const element = document.querySelector<HTMLElement>(selector);
+        if (element === null) throw new Error(`no ${selector}`);
+        return element;
+      });
+    const date = await found("#hdr-date[aria-haspopup]");
+    await user.click(date);
+    const calendar = await found("[data-slot=calendar]");
+    const day = within(calendar)
+      .getAllByRole("button")
+      .find((button) => button.textContent === "12" && !button.closest("[data-outside]"))!;
+    await user.click(day);
+    // The calendar is modal: a click on the notes lands on the dialog's overlay beneath it,
+    // whose press moves the focus to the body, and the click closes the calendar.
+    const overlay = document.querySelector("[data-slot=dialog-overlay]") as HTMLElement;
+    fireEvent.pointerDown(overlay, { button: 0 });
+    (document.activeElement as HTMLElement).blur();
+    fireEvent.pointerUp(overlay, { button: 0 });
+    fireEvent.click(overlay, { button: 0 });
+    // The click closes the calendar in a microtask; the focus is back at once, not a task
+    // later when the closing animation has ended: a key typed meanwhile is the date field's.
+    await Promise.resolve();
+    expect(date).toHaveFocus();
+    await waitFor(() => expect(document.querySelector("[data-slot=calendar]")).toBeNull());
+    expect(date).toHaveTextContent(/-12$/);
+    expect(screen.getByRole("dialog", { name: "Tolerance Chain Project Info" })).toBeVisible();
+
+    await user.keyboard("{Escape}");
+    expect(state().headerDialogOpen).toBe(false);
+    expect(screen.getByRole("button", { name: "Chain Info" })).toHaveFocus();
   });
 });
