@@ -247,3 +247,39 @@ export function plmCodesProject(
     ],
   };
 }
+
+/** Signs engineers type in codes, descriptions and notes, each as the reports must print it. */
+export const typedSigns = ["⌀12-H7", "Bore ⌀12 H7/g6", "⏥ 0.02", "✓ Li Wei", "€ 12.50", "20 °C"];
+
+/** A character that no font of the reports has (a wrench, beyond the writer's 16-bit tables). */
+export const unknownSign = "\u{1F527}";
+
+/**
+ * A chain whose texts of every kind hold the typed signs: its name and the project's, the
+ * header's facts, the notes, every part code and description (a fit row's hole and shaft too).
+ */
+export function typedSignsProject(locale = "en-US"): Project {
+  const base = okChain(locale);
+  const [code, bore, flatness, checked, price, temperature] = typedSigns;
+  const rows = fixedRows("signs", locale).map((row) => ({
+    ...row,
+    partCode: code,
+    description: bore,
+    ...(row.itemType === "shaft-hole"
+      ? { shaftPartCode: "⌀12-g6", shaftDescription: `${flatness} ${checked}` }
+      : {}),
+  }));
+  const chain = normalizeChain({
+    ...base,
+    id: "chain-signs",
+    header: {
+      ...base.header,
+      calculatedInterface: bore,
+      documentCode: code,
+      responsibleDesigners: checked,
+      notes: `Flatness ${flatness} at ${temperature}, ${price} a part ${unknownSign}`,
+    },
+    chainRows: rows,
+  });
+  return { ...threeChainProject(locale, `Pump ${price}`), chains: [chain, nokChain(locale)] };
+}

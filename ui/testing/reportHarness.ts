@@ -32,6 +32,8 @@ import {
   plmCodesProject,
   plmPartCodes,
   threeChainProject,
+  typedSigns,
+  typedSignsProject,
   unbrokenPartCode,
 } from "./reportFixtures";
 
@@ -209,11 +211,20 @@ const harness = {
     }
     return toBase64(documentBytes(doc));
   },
-  /** Milliseconds of the first font load of this page (fetch and the writer's binary string). */
+  /** The typed signs and the chain report and project report of the chain that holds them. */
+  typedSignsReports: async (locale: Locale) => {
+    const project = typedSignsProject(locale);
+    return {
+      signs: typedSigns,
+      chain: await bytesOf(buildChainReport(chainInput(project, project.chains[0], locale))),
+      project: await bytesOf(buildProjectReport(projectInput(project, locale))),
+    };
+  },
+  /** Milliseconds of the first font load of this page (fetch and the writer's binary strings). */
   async timeFontLoad() {
     const start = performance.now();
-    const font = await loadReportFont();
-    return { ms: performance.now() - start, fontLength: font.length };
+    const { main, fallback } = await loadReportFont();
+    return { ms: performance.now() - start, fontLength: main.length + fallback.length };
   },
   /** Milliseconds of each run building and serialising a report, the font loaded before. */
   async timeReport(kind: keyof typeof benchmarks, runs: number) {
