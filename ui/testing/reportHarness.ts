@@ -150,8 +150,8 @@ const harness = {
   /**
    * The words that the layout matrix's reports must print whole: each figure and each word of
    * the summary, the grids and the input tables (Chinese text, which may break between any two
-   * characters, left out); a part code in the input table may break after each of its hyphens,
-   * so its pieces count as words.
+   * characters, left out); a code may break after each of its hyphens, in every table and
+   * grid, so its pieces count as words.
    */
   matrixWords: (locale: Locale) => {
     const project = layoutMatrixProject(locale);
@@ -166,19 +166,17 @@ const harness = {
         ...chainInfoPairs(copy.header, locale).flat(),
         ...chainInputHead(locale),
         ...chainInputRows(copy.chainRows, locale).flatMap((row) =>
-          (Array.isArray(row) ? row : []).map((cell, index) => {
-            const text =
-              typeof cell === "object" && cell !== null && "content" in cell
-                ? String(cell.content)
-                : String(cell);
-            // The part: the third cell of a line, the first of a fit row's second line.
-            const part = index === (row.length === 5 ? 0 : 2);
-            return part ? text.split(/(?<=[^-]-)(?=[^-])/).join(" ") : text;
-          }),
+          (Array.isArray(row) ? row : []).map((cell) =>
+            typeof cell === "object" && cell !== null && "content" in cell
+              ? String(cell.content)
+              : String(cell),
+          ),
         ),
       );
     }
-    const words = texts.flatMap((text) => text.split(/\s+/));
+    const words = texts.flatMap((text) =>
+      text.split(/\s+/).flatMap((word) => word.split(/(?<=[^-]-)(?=[^-])/)),
+    );
     return [
       ...new Set(words.filter((word) => word !== "" && !/[\u2e80-\u9fff\uff00-\uffef]/.test(word))),
     ];
