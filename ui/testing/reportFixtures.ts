@@ -191,12 +191,18 @@ export const plmPartCodes = [
   "COVER-FLANGE-SEALING-FACE-0005-REV",
 ];
 
+/** The first chain's ID and every chain's drawing number, codes as long as PLM systems make them. */
+export const plmHeaderCodes = [
+  "PLM-IF-4471-0001-AXIAL-ENDPLAY-OUTPUT",
+  "PLM-DRW-4471-00982-A-REV03",
+] as const;
+
 /** A part code of one token, wider than its column. */
 export const unbrokenPartCode = "PN47110000000000000000000000000000";
 
 /**
  * Three chains of the seed rows with a PLM part code on every line (a fit row's hole and shaft
- * too) and a sentence of description. The second chain's first row is described in a
+ * too) and a sentence of description, and PLM codes in their headers (`plmHeaderCodes`). The second chain's first row is described in a
  * paragraph; the third chain opens with its fit row, shaft first, whose shaft is described in
  * the paragraph and whose hole has a code of one token.
  */
@@ -224,8 +230,14 @@ export function plmCodesProject(
         : {}),
     }));
   };
+  const documentCode = plmHeaderCodes[1];
   const chain = (id: string, interfaceId: string, rows: ChainRow[]): Chain =>
-    normalizeChain({ ...base, id, header: { ...base.header, interfaceId }, chainRows: rows });
+    normalizeChain({
+      ...base,
+      id,
+      header: { ...base.header, interfaceId, documentCode },
+      chainRows: rows,
+    });
   const [first, ...others] = coded("plm-2", [...plmPartCodes].reverse());
   const [a, b, fit] = coded("plm-3", plmPartCodes);
   const fitFirst = [
@@ -241,7 +253,7 @@ export function plmCodesProject(
   return {
     ...threeChainProject(locale, projectName),
     chains: [
-      chain("chain-plm-1", "1", coded("plm-1", plmPartCodes)),
+      chain("chain-plm-1", plmHeaderCodes[0], coded("plm-1", plmPartCodes)),
       chain("chain-plm-2", "2", [{ ...first, description: paragraph }, ...others]),
       chain("chain-plm-3", "3", fitFirst),
     ],

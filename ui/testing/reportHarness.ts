@@ -30,6 +30,7 @@ import {
   layoutMatrixProject,
   longChainProject,
   plmCodesProject,
+  plmHeaderCodes,
   plmPartCodes,
   threeChainProject,
   typedSigns,
@@ -189,10 +190,10 @@ const harness = {
     const project = plmCodesProject(locale, projectName);
     return bytesOf(buildChainReport(chainInput(project, project.chains[index], locale)));
   },
-  /** The input table's head labels and the part codes of the chains with PLM part codes. */
+  /** The input table's head labels and the codes of the chains with PLM part codes. */
   plmTexts: (locale: Locale) => ({
     heads: chainInputHead(locale),
-    codes: plmPartCodes,
+    codes: [...plmPartCodes, ...plmHeaderCodes],
     unbroken: unbrokenPartCode,
   }),
   /**
