@@ -330,6 +330,16 @@ export function wrapText(
   return lines;
 }
 
+const tableCellPadding = { top: 2.2, bottom: 2.2, left: 2.5, right: 2.5 };
+
+/**
+ * The room a grid column's texts leave before the next column, as a table cell leaves between
+ * its text and its edge, so that a value wrapped beside its label never reads on into the next
+ * label ("Gasket Compression" before "Gasket Nominal Thickness"): a value that would come
+ * closer goes below its label.
+ */
+const gridColumnGap = tableCellPadding.right;
+
 /**
  * Labelled values in columns: `pairsPerLine` pairs to a line (or the counts of `lineCounts`,
  * line by line). A value stands beside its label, wrapped within the column; a value with a
@@ -345,7 +355,7 @@ export function drawKeyValueGrid(
   lineCounts?: readonly number[],
 ): number {
   const step = lineHeight(fontSizes.body);
-  const gap = 1.5;
+  const gap = 0.5 + gridColumnGap;
   let baseline = y + 2.5;
   let index = 0;
   for (let line = 0; index < pairs.length; line += 1) {
@@ -381,8 +391,6 @@ export function drawKeyValueGrid(
   }
   return baseline + trailingGap;
 }
-
-const tableCellPadding = { top: 2.2, bottom: 2.2, left: 2.5, right: 2.5 };
 
 /**
  * The settings of every report table: plain, 9 pt black text in the report font, wrapped by
