@@ -15,8 +15,8 @@ const median = (values) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const { outDir } = await reportsPage();
-const fontFile = fileURLToPath(
-  new URL("../ui/public/fonts/NotoSansSC-Regular.ttf", import.meta.url),
+const fontFiles = ["NotoSansSC-Regular.ttf", "DejaVuSans.ttf"].map((name) =>
+  fileURLToPath(new URL(`../ui/public/fonts/${name}`, import.meta.url)),
 );
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
@@ -34,10 +34,10 @@ try {
     await context.close();
   }
   console.log(
-    `report font: ${statSync(fontFile).size} bytes, held as ${fontLoads[0].fontLength} characters`,
+    `report fonts: ${fontFiles.reduce((sum, file) => sum + statSync(file).size, 0)} bytes, held as ${fontLoads[0].fontLength} characters`,
   );
   console.log(
-    `first font load (fetch and the writer's binary string), median of 3 fresh pages: ${median(fontLoads.map((l) => l.ms)).toFixed(1)} ms`,
+    `first font load (fetch and the writer's binary strings), median of 3 fresh pages: ${median(fontLoads.map((l) => l.ms)).toFixed(1)} ms`,
   );
 
   const page = await browser.newPage();

@@ -54,18 +54,21 @@ function pageTexts(path) {
   );
 }
 
-/** The report font is embedded as subsets (a tag before the name), and no other font is used. */
+/**
+ * The report font is embedded as subsets (a tag before the name), and no other font is used
+ * than it and the second font of the signs it lacks; returns the names, tags left out.
+ */
 function expectEmbeddedSubsetFont(path) {
   const lines = run("pdffonts", path).trim().split("\n").slice(2);
   assert(lines.length > 0, "no fonts");
-  for (const line of lines) {
-    assert(
-      /^[A-Z]{6}\+NotoSansSC\s+CID TrueType\s+Identity-H\s+yes yes yes/.test(
+  return lines.map((line) => {
+    const font =
+      /^[A-Z]{6}\+(NotoSansSC|DejaVuSans)\s+CID TrueType\s+Identity-H\s+yes yes yes/.exec(
         line,
-      ),
-      line,
-    );
-  }
+      );
+    assert(font !== null, line);
+    return font[1];
+  });
 }
 
 function expectFooterOnEveryPage(texts, exportedAt) {
@@ -556,6 +559,50 @@ export const reportsCases = [
         assert(
           expectInputTableHeads(path, heads) >= tables,
           "a head for every table",
+        );
+      }
+    },
+  ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `typed signs (${locale}): every sign of the codes, descriptions, notes and names is in both reports, a character no font has leaves a mark`,
+    async ({ page }) => {
+      await openReportsPage(page);
+      const built = await page.evaluate(
+        ([l]) => window.reportHarness.typedSignsReports(l),
+        [locale],
+      );
+      for (const kind of ["chain", "project"]) {
+        const path = join(outDir, `signs-${kind}-${locale}.pdf`);
+        writeFileSync(path, Buffer.from(built[kind], "base64"));
+        if (keep)
+          execFileSync("pdftoppm", [
+            "-r",
+            "80",
+            "-png",
+            path,
+            join(outDir, `signs-${kind}-${locale}`),
+          ]);
+        const fonts = expectEmbeddedSubsetFont(path);
+        assert(
+          fonts.includes("NotoSansSC") && fonts.includes("DejaVuSans"),
+          `${kind}: fonts ${fonts}`,
+        );
+        expectReadableLayout(path);
+        const text = run("pdftotext", path, "-");
+        const missing = built.signs.filter((sign) => !text.includes(sign));
+        assert(missing.length === 0, `${kind}: missing ${missing.join(" | ")}`);
+        // The header's facts, the notes, the grid and the input table each hold them.
+        for (const place of [
+          "Pump € 12.50",
+          "⏥ 0.02 at 20 °C",
+          "⏥ 0.02 ✓ Li Wei",
+        ])
+          assert(text.includes(place), `${kind}: "${place}" missing`);
+        const codes = text.split("⌀12-H7").length - 1;
+        assert(codes >= 3, `${kind}: "⌀12-H7" ${codes} times`);
+        assert(
+          /a part \ufffd/.test(text),
+          `${kind}: no mark for the unknown character`,
         );
       }
     },

@@ -145,10 +145,7 @@ export function drawNotes(doc: jsPDF, notes: string, locale: Locale, y: number):
   const labelWidth = doc.getTextWidth(label);
   doc.text(label, marginX, y);
   setTextStyle(doc, fontSizes.body, "normal");
-  const lines = doc.splitTextToSize(
-    notes.trim(),
-    Math.max(8, contentWidth - labelWidth - 0.5),
-  ) as string[];
+  const lines = wrapText(doc, notes.trim(), Math.max(8, contentWidth - labelWidth - 0.5));
   // Long notes go on over the page end, line by line, instead of running into the footer.
   let baseline = y;
   lines.forEach((line, index) => {
@@ -415,16 +412,12 @@ export function drawChainInputTable(doc: jsPDF, input: ChainReportInput, y: numb
       },
     ]),
   );
-  const style = reportTableStyle({
-    startY: top,
-    bodyRows: body.length,
-    lastEntryStart: body.length - lastEntryLines,
-  });
   const end = drawTable(doc, {
-    ...style,
-    // Every cell wraps as `wrapText` does: part codes after their hyphens, Chinese text
-    // between characters, a word broken only when it alone is wider than its column.
-    styles: { ...style.styles, overflow: (text, width) => wrapText(doc, text, width) },
+    ...reportTableStyle(doc, {
+      startY: top,
+      bodyRows: body.length,
+      lastEntryStart: body.length - lastEntryLines,
+    }),
     tableWidth: widths.reduce((sum, width) => sum + width, 0),
     head: [head],
     body,
@@ -494,7 +487,7 @@ export function drawResultsTable(
   }
   const cpkRow = right.findIndex(([label]) => label === "Cpk");
   const end = drawTable(doc, {
-    ...reportTableStyle({
+    ...reportTableStyle(doc, {
       startY: top,
       bodyRows: body.length,
       adjustCell: (data) => {

@@ -1,7 +1,15 @@
 import { describe, expect, test, vi } from "vitest";
 import { resultsTableHeight } from "./chainReport";
-import { fakeTextDoc } from "../testing/fakeTextDoc";
-import { contentEnd, ensureSpace, lineHeight, pageTop, wrapText } from "./pageModel";
+import { fakeTextDoc, type DrawnLine } from "../testing/fakeTextDoc";
+import {
+  contentEnd,
+  drawKeyValueGrid,
+  ensureSpace,
+  lineHeight,
+  marginX,
+  pageTop,
+  wrapText,
+} from "./pageModel";
 import { wholeWordLines } from "./projectReport";
 import { fitImageBox, rasterScaleFor, rgbPixels, svgSize } from "./rasterize";
 
@@ -144,5 +152,41 @@ describe("a table cell's lines", () => {
     ["an empty text is one empty line", "", 10, [""]],
   ])("%s", (_, text, width, lines) => {
     expect(wrapText(doc(), text, width)).toEqual(lines);
+  });
+});
+
+describe("the key/value grid", () => {
+  /** The lines the grid draws for the pairs, four to a line of 43.5 mm columns. */
+  function drawnGrid(pairs: [string, string][]): DrawnLine[] {
+    const drawn: DrawnLine[] = [];
+    drawKeyValueGrid(fakeTextDoc(drawn), pairs, 50);
+    return drawn;
+  }
+
+  test("a value keeps clear of the next column's label: one that would come closer goes below its label", () => {
+    // "Mode：" is 10.8 mm wide and the value 30.6: beside it, it would end 1.6 mm short of the
+    // next column.
+    const drawn = drawnGrid([
+      ["Mode", "GasketCompression"],
+      ["Gasket Nominal Thickness", "2.0000"],
+    ]);
+    for (const line of drawn) {
+      const column = Math.floor((line.x - marginX) / 43.5);
+      expect(line.x + line.width, line.text).toBeLessThanOrEqual(
+        marginX + (column + 1) * 43.5 - 2.5,
+      );
+    }
+    const value = drawn.find((line) => line.text === "GasketCompression");
+    expect(value?.x).toBe(marginX);
+  });
+
+  test("a code breaks after its hyphens, beside its label", () => {
+    const code = "PLM-IF-4471-0001-AXIAL-ENDPLAY-OUTPUT";
+    const lines = drawnGrid([["ID", code]])
+      .filter((line) => line.x > marginX)
+      .map((line) => line.text);
+    expect(lines.length).toBeGreaterThan(1);
+    expect(lines.join("")).toBe(code);
+    lines.slice(0, -1).forEach((line) => expect(line.endsWith("-"), line).toBe(true));
   });
 });

@@ -9,7 +9,12 @@ import type { jsPDF } from "jspdf";
 import type { CellHookData, UserOptions } from "jspdf-autotable";
 import { productTitle } from "../core/identity";
 import type { LabelValuePair, RgbColor } from "./reportFormat";
-import { prepareReportFont, registerReportFont, reportFontFamily } from "./reportFont";
+import {
+  fallbackFontFamily,
+  prepareReportFont,
+  registerReportFont,
+  reportFontFamily,
+} from "./reportFont";
 
 export const pageHeight = 297;
 export const marginX = 18;
@@ -88,8 +93,8 @@ export async function createReportDocument(): Promise<jsPDF> {
 }
 
 /**
- * The writer embeds only the glyphs a document uses, but names the embedded font without the
- * subset tag that marks such a font in PDF. While the document is written out, the embedded
+ * The writer embeds only the glyphs a document uses, but names the embedded fonts without the
+ * subset tag that marks such a font in PDF. While the document is written out, each embedded
  * face carries a tag made from its glyph set ("ABCDEF+NotoSansSC").
  */
 function tagEmbeddedSubsets(doc: jsPDF): void {
@@ -97,12 +102,14 @@ function tagEmbeddedSubsets(doc: jsPDF): void {
     getFont(family: string, style: string): EmbeddedFace;
     events: { subscribe(topic: string, handler: () => void): void };
   };
-  const face = internal.getFont(reportFontFamily, "normal");
-  internal.events.subscribe("postPutPages", () => {
-    face.fontName = `${subsetTag(face.metadata?.glyIdsUsed ?? [], 0)}+${reportFontFamily}`;
-  });
-  internal.events.subscribe("postPutResources", () => {
-    face.fontName = reportFontFamily;
+  [reportFontFamily, fallbackFontFamily].forEach((family, index) => {
+    const face = internal.getFont(family, "normal");
+    internal.events.subscribe("postPutPages", () => {
+      face.fontName = `${subsetTag(face.metadata?.glyIdsUsed ?? [], index)}+${family}`;
+    });
+    internal.events.subscribe("postPutResources", () => {
+      face.fontName = family;
+    });
   });
 }
 
@@ -252,14 +259,6 @@ export function shortenToWidth(doc: jsPDF, text: string, width: number): string 
   return `${characters.slice(0, low).join("").trimEnd()}\u2026`;
 }
 
-/** Where a line may break: at blanks, and on either side of a Chinese character. */
-export const breakPoints = /\s+|(?<=[\u2e80-\u9fff\uff00-\uffef])|(?=[\u2e80-\u9fff\uff00-\uffef])/;
-
-/** The width of the widest unbreakable piece of the text (current font and size). */
-export function longestWordWidth(doc: jsPDF, text: string): number {
-  return Math.max(0, ...text.split(breakPoints).map((word) => doc.getTextWidth(word)));
-}
-
 /** Blanks a line may break at: white space other than the no-break space. */
 const blanks = /[^\S\u00a0]+/;
 
@@ -282,6 +281,12 @@ const wordBreaks = new RegExp(
     `|(?<=[${chinese}])(?<![${opening}])(?![${closing}])` +
     `|(?=[${chinese}])(?![${closing}])(?<![${opening}])`,
 );
+
+/** The width of the widest piece of the text that `wrapText` keeps whole (current font and size). */
+export function longestWordWidth(doc: Pick<jsPDF, "getTextWidth">, text: string): number {
+  const pieces = text.split(blanks).flatMap((word) => word.split(wordBreaks));
+  return Math.max(0, ...pieces.map((piece) => doc.getTextWidth(piece)));
+}
 
 /**
  * The text in lines no wider than `width` (current font and size). Its own line breaks are
@@ -325,11 +330,21 @@ export function wrapText(
   return lines;
 }
 
+const tableCellPadding = { top: 2.2, bottom: 2.2, left: 2.5, right: 2.5 };
+
+/**
+ * The room a grid column's texts leave before the next column, as a table cell leaves between
+ * its text and its edge, so that a value wrapped beside its label never reads on into the next
+ * label ("Gasket Compression" before "Gasket Nominal Thickness"): a value that would come
+ * closer goes below its label.
+ */
+const gridColumnGap = tableCellPadding.right;
+
 /**
  * Labelled values in columns: `pairsPerLine` pairs to a line (or the counts of `lineCounts`,
  * line by line). A value stands beside its label, wrapped within the column; a value with a
  * word that would not fit there goes below the label, across the column, and a label wider
- * than its column wraps at its blanks. Returns the y below the grid plus `trailingGap`.
+ * than its column wraps at its blanks. Both wrap as `wrapText` does (codes after hyphens). Returns the y below the grid plus `trailingGap`.
  */
 export function drawKeyValueGrid(
   doc: jsPDF,
@@ -340,7 +355,7 @@ export function drawKeyValueGrid(
   lineCounts?: readonly number[],
 ): number {
   const step = lineHeight(fontSizes.body);
-  const gap = 1.5;
+  const gap = 0.5 + gridColumnGap;
   let baseline = y + 2.5;
   let index = 0;
   for (let line = 0; index < pairs.length; line += 1) {
@@ -353,8 +368,7 @@ export function drawKeyValueGrid(
       const labelText = `${label}${labelColon}`;
       setTextStyle(doc, fontSizes.body, "bold");
       const labelWidth = doc.getTextWidth(labelText);
-      const labelLines =
-        labelWidth <= usable ? [labelText] : (doc.splitTextToSize(labelText, usable) as string[]);
+      const labelLines = wrapText(doc, labelText, usable);
       doc.text(labelLines, x, baseline);
       setTextStyle(doc, fontSizes.body, "normal");
       const shown = value.trim() === "" ? "\u2014" : value.trim();
@@ -362,11 +376,11 @@ export function drawKeyValueGrid(
       let lines: string[];
       let used: number;
       if (labelLines.length === 1 && longestWordWidth(doc, shown) <= beside) {
-        lines = doc.splitTextToSize(shown, beside) as string[];
+        lines = wrapText(doc, shown, beside);
         doc.text(lines, x + labelWidth + 0.5, baseline);
         used = lines.length;
       } else {
-        lines = doc.splitTextToSize(shown, usable) as string[];
+        lines = wrapText(doc, shown, usable);
         doc.text(lines, x, baseline + labelLines.length * step);
         used = labelLines.length + lines.length;
       }
@@ -378,21 +392,22 @@ export function drawKeyValueGrid(
   return baseline + trailingGap;
 }
 
-const tableCellPadding = { top: 2.2, bottom: 2.2, left: 2.5, right: 2.5 };
-
 /**
- * The settings of every report table: plain, 9 pt black text in the report font, cells
- * aligned left and top, head cells bold between two rules, and a rule under the cells of the
+ * The settings of every report table: plain, 9 pt black text in the report font, wrapped by
+ * `wrapText`, cells aligned left and top, head cells bold between two rules, and a rule under the cells of the
  * last body row (or, with `lastEntryStart`, under the last entry, including the cells that
  * span its lines). The table component's own 40 pt page margins keep it off the footer.
  */
-export function reportTableStyle(options: {
-  startY: number;
-  bodyRows: number;
-  lastEntryStart?: number;
-  /** Adjusts a cell's style after the table's own rules (a red verdict, say). */
-  adjustCell?: (data: CellHookData) => void;
-}): UserOptions {
+export function reportTableStyle(
+  doc: jsPDF,
+  options: {
+    startY: number;
+    bodyRows: number;
+    lastEntryStart?: number;
+    /** Adjusts a cell's style after the table's own rules (a red verdict, say). */
+    adjustCell?: (data: CellHookData) => void;
+  },
+): UserOptions {
   const lastRow = options.bodyRows - 1;
   const entryStart = options.lastEntryStart ?? lastRow;
   return {
@@ -407,7 +422,9 @@ export function reportTableStyle(options: {
       fontSize: fontSizes.body,
       textColor: black as [number, number, number],
       cellPadding: tableCellPadding,
-      overflow: "linebreak",
+      // Every cell wraps as `wrapText` does: part codes after their hyphens, Chinese text
+      // between characters, a word broken only when it alone is wider than its column.
+      overflow: (text, width) => wrapText(doc, text, width),
       halign: "left",
       valign: "top",
       lineColor: black as [number, number, number],

@@ -34,6 +34,7 @@ import {
   reportTableStyle,
   setTextStyle,
   shortenToWidth,
+  wrapText,
 } from "./pageModel";
 import { isNok, nokColor, projectDisplayName } from "./reportFormat";
 import { reportTexts } from "./reportTexts";
@@ -89,7 +90,7 @@ export function drawSummaryTable(
       ? undefined
       : wholeWordLines(doc, line[labelColumn] ?? "", labelRoom, layout.bodySize),
   );
-  const style = reportTableStyle({
+  const style = reportTableStyle(doc, {
     startY: y,
     bodyRows: body.length,
     adjustCell: (data) => {
@@ -126,10 +127,11 @@ export function drawSummaryTable(
 const smallestSummarySize = 6.5;
 
 /**
- * A chain label whose longest word is wider than `width` (mm): the size at which that word
- * fits (in quarter points, at most `size`, not below the smallest summary size), and where
- * it is too wide even so, its lines: the words whole, and a word wider than the column on
- * lines of its own, broken there only. Lines undefined: the table's own wrapping holds.
+ * A chain label whose longest word (a code's piece up to a hyphen) is wider than `width` (mm):
+ * the size at which that word fits (in quarter points, at most `size`, not below the smallest
+ * summary size), and where it is too wide even so, its lines: the words whole, and a word
+ * wider than the column on lines of its own, broken there only. Lines undefined: the table's
+ * own wrapping holds.
  */
 export function wholeWordLines(
   doc: jsPDF,
@@ -143,24 +145,7 @@ export function wholeWordLines(
   const fitting = Math.max(smallestSummarySize, Math.floor(((size * width) / word) * 4) / 4);
   setTextStyle(doc, fitting, "normal");
   if (longestWordWidth(doc, text) <= width) return { size: fitting };
-  const lines: string[] = [];
-  let current = "";
-  for (const piece of text.split(/\s+/).filter((each) => each !== "")) {
-    const joined = current === "" ? piece : `${current} ${piece}`;
-    if (doc.getTextWidth(joined) <= width) {
-      current = joined;
-      continue;
-    }
-    if (current !== "") lines.push(current);
-    current = piece;
-    if (doc.getTextWidth(piece) > width) {
-      const broken = doc.splitTextToSize(piece, width) as string[];
-      lines.push(...broken.slice(0, -1));
-      current = broken.at(-1) ?? "";
-    }
-  }
-  if (current !== "") lines.push(current);
-  return { size: fitting, lines };
+  return { size: fitting, lines: wrapText(doc, text, width) };
 }
 
 interface SummaryLayout {

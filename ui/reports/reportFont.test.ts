@@ -34,23 +34,36 @@ async function freshModule() {
 describe("loadReportFont", () => {
   let embedded: string;
   let publicCopy: string;
+  let fallback: string;
+  let fallbackCopy: string;
 
   beforeEach(async () => {
-    [embedded, publicCopy] = (await freshModule()).reportFontSources;
+    const module = await freshModule();
+    [embedded, publicCopy] = module.reportFontSources;
+    [fallback, fallbackCopy] = module.fallbackFontSources;
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  test("the embedded file comes first, the public copy second", async () => {
-    expect(embedded).toBe("/fonts/NotoSansSC-Regular.ttf");
+  test("each font's embedded file comes first, its public copy second", () => {
+    expect([embedded, fallback]).toEqual([
+      "/fonts/NotoSansSC-Regular.ttf",
+      "/fonts/DejaVuSans.ttf",
+    ]);
     expect(publicCopy).toMatch(/^https:\/\/[^/]+\/fonts\/NotoSansSC-Regular\.ttf$/);
+    expect(fallbackCopy).toMatch(/^https:\/\/[^/]+\/fonts\/DejaVuSans\.ttf$/);
   });
 
-  test("a usable embedded file is taken and the public copy never asked", async () => {
-    const body = trueTypeBody(2048);
-    const fetchMock = stubFetch({ [embedded]: body });
+  test("usable embedded files are taken and the public copies never asked", async () => {
+    const [main, second] = [trueTypeBody(2048), trueTypeBody(1500)];
+    const fetchMock = stubFetch({ [embedded]: main, [fallback]: second });
     const { loadReportFont } = await freshModule();
-    await expect(loadReportFont()).resolves.toBe(binaryText(body));
-    expect(fetchMock.mock.calls.map(([address]) => address)).toEqual([embedded]);
+    await expect(loadReportFont()).resolves.toEqual({
+      main: binaryText(main),
+      fallback: binaryText(second),
+    });
+    expect(fetchMock.mock.calls.map(([address]) => address).sort()).toEqual(
+      [embedded, fallback].sort(),
+    );
   });
 
   test.each([
@@ -60,33 +73,41 @@ describe("loadReportFont", () => {
     ["a page that is no font", new TextEncoder().encode(`<!doctype html>${" ".repeat(2000)}`)],
   ])("%s of the embedded file falls back to the public copy", async (_, answer) => {
     const body = trueTypeBody(1024);
-    const fetchMock = stubFetch({ [embedded]: answer, [publicCopy]: body });
+    const second = trueTypeBody(1100);
+    const fetchMock = stubFetch({ [embedded]: answer, [publicCopy]: body, [fallback]: second });
     const { loadReportFont } = await freshModule();
-    await expect(loadReportFont()).resolves.toBe(binaryText(body));
-    expect(fetchMock).toHaveBeenCalledTimes(2);
+    await expect(loadReportFont()).resolves.toEqual({
+      main: binaryText(body),
+      fallback: binaryText(second),
+    });
+    expect(fetchMock).toHaveBeenCalledTimes(3);
   });
 
-  test("concurrent callers share one load, and a font is fetched once per run", async () => {
-    const fetchMock = stubFetch({ [embedded]: trueTypeBody(4096) });
+  test("concurrent callers share one load, and the fonts are fetched once per run", async () => {
+    const fetchMock = stubFetch({ [embedded]: trueTypeBody(4096), [fallback]: trueTypeBody(2048) });
     const { loadReportFont } = await freshModule();
     const [first, second] = await Promise.all([loadReportFont(), loadReportFont()]);
     expect(second).toBe(first);
     await loadReportFont();
-    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
   });
 
-  test("no source gives a font: the fixed failure, remembered for the run", async () => {
-    const offline = new TypeError("Failed to fetch");
-    const fetchMock = stubFetch({ [embedded]: 500, [publicCopy]: offline });
+  test.each([
+    ["the report font", () => ({ [fallback]: trueTypeBody(2048) })],
+    ["the second font", () => ({ [embedded]: trueTypeBody(2048) })],
+  ])("no source gives %s: the fixed failure, remembered for the run", async (_, answers) => {
+    const offline = new TypeError("offline");
+    const fetchMock = stubFetch(answers());
     const { loadReportFont } = await freshModule();
     const failure = await loadReportFont().catch((error: unknown) => error);
     expect(failure).toBeInstanceOf(Error);
     expect((failure as Error).message).toBe("无法加载 PDF 中文字体");
-    expect((failure as Error).cause).toBe(offline);
+    expect((failure as Error).cause).toEqual(offline);
 
     // Later exports fail at once with the same error, without fetching again.
+    const tried = fetchMock.mock.calls.length;
     await expect(loadReportFont()).rejects.toBe(failure);
-    expect(fetchMock).toHaveBeenCalledTimes(2);
+    expect(fetchMock).toHaveBeenCalledTimes(tried);
   });
 });
 

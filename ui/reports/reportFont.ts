@@ -1,33 +1,45 @@
 /**
- * The reports' font: Noto Sans SC Regular, a TrueType face that covers Latin and Simplified
- * Chinese. It is fetched once per run from the first source that gives it and held as the PDF
- * writer takes a file, a binary string (one character per byte, no bigger than the file); a
- * load that found no font is remembered too, so later exports fail at once. The load may be
- * made ahead of the first export (`prepareReportFont`).
+ * The reports' fonts: Noto Sans SC Regular, a TrueType face that covers Latin and Simplified
+ * Chinese, and DejaVu Sans, cut down to the signs users type that the first lacks (⌀, ⏥) and
+ * the replacement mark. They are fetched once per run, each from the first source that gives
+ * it, and held as the PDF writer takes a file, a binary string (one character per byte, no
+ * bigger than the file); a load that found no font is remembered too, so later exports fail at
+ * once. The load may be made ahead of the first export (`prepareReportFont`).
  */
 import type { jsPDF } from "jspdf";
 import { contentHost } from "../core/config";
+import { installFontRuns } from "./fontRuns";
 
 /** The failure of every export while no font could be loaded (both locales). */
 export const reportFontFailedMessage = "无法加载 PDF 中文字体";
 
 export const reportFontFamily = "NotoSansSC";
 export const reportFontFileName = "NotoSansSC-Regular.ttf";
+/** The font the reports draw a character from when the report font has no glyph for it. */
+export const fallbackFontFamily = "DejaVuSans";
+export const fallbackFontFileName = "DejaVuSans.ttf";
 
 /**
- * Where the font is looked for, in order: the copy embedded in the program, then a public copy
- * of the same file on the maker's content server (a setting through its host name).
+ * Where a font file is looked for, in order: the copy embedded in the program, then a public
+ * copy of the same file on the maker's content server (a setting through its host name).
  */
-export const reportFontSources: readonly string[] = Object.freeze([
-  `/fonts/${reportFontFileName}`,
-  `https://${contentHost}/fonts/${reportFontFileName}`,
-]);
+const fontSources = (fileName: string): readonly string[] =>
+  Object.freeze([`/fonts/${fileName}`, `https://${contentHost}/fonts/${fileName}`]);
+
+export const reportFontSources = fontSources(reportFontFileName);
+export const fallbackFontSources = fontSources(fallbackFontFileName);
 
 /** A body shorter than this is no font (an error page, a stub). */
 const minimumFontBytes = 1024;
 
-/** The font file as a binary string, or the failure of the run's load. */
-let font: Promise<string> | undefined;
+/** Both font files as binary strings. */
+export interface ReportFonts {
+  readonly main: string;
+  readonly fallback: string;
+}
+
+/** The font files, or the failure of the run's load. */
+let fonts: Promise<ReportFonts> | undefined;
 
 /** True when the bytes begin like a TrueType font file. */
 function isTrueType(bytes: Uint8Array): boolean {
@@ -94,13 +106,22 @@ async function fetchFont(sources: readonly string[]): Promise<string> {
   throw new Error(reportFontFailedMessage, { cause: lastFailure });
 }
 
+async function fetchFonts(): Promise<ReportFonts> {
+  const [main, fallback] = await Promise.all([
+    fetchFont(reportFontSources),
+    fetchFont(fallbackFontSources),
+  ]);
+  return { main, fallback };
+}
+
 /**
- * The font file as a binary string. Concurrent callers share one load; the outcome, a font or
- * the failure "无法加载 PDF 中文字体", stands for the rest of the run.
+ * Both font files, loaded side by side. Concurrent callers share one load; the outcome, the
+ * fonts or the failure "无法加载 PDF 中文字体" (either font missing), stands for the rest of
+ * the run.
  */
-export function loadReportFont(): Promise<string> {
-  font ??= fetchFont(reportFontSources);
-  return font;
+export function loadReportFont(): Promise<ReportFonts> {
+  fonts ??= fetchFonts();
+  return fonts;
 }
 
 /**
@@ -112,16 +133,26 @@ export async function prepareReportFont(): Promise<void> {
 }
 
 /**
- * Stores the font in the document and registers it as `NotoSansSC`, then selects it. Bold text
- * is set in the same regular face, so the one face answers both styles and the document embeds
- * it once: asking for "bold" of this family selects the regular face.
+ * Stores both fonts in the document, registers them as `NotoSansSC` and `DejaVuSans` and
+ * selects the first; the document then sets each character in the first of the two that has
+ * it (`installFontRuns`). Bold text is set in the same regular faces, so each face answers both
+ * styles and the document embeds it once (and the second only when a text needs it): asking
+ * for "bold" of these families selects the regular face.
  */
 export async function registerReportFont(doc: jsPDF): Promise<void> {
-  const file = await loadReportFont();
-  doc.addFileToVFS(reportFontFileName, file);
-  doc.addFont(reportFontFileName, reportFontFamily, "normal");
+  const files = await loadReportFont();
+  const faces: [string, string, string][] = [
+    [reportFontFileName, reportFontFamily, files.main],
+    [fallbackFontFileName, fallbackFontFamily, files.fallback],
+  ];
+  for (const [fileName, family, file] of faces) {
+    doc.addFileToVFS(fileName, file);
+    doc.addFont(fileName, family, "normal");
+  }
+  const families = faces.map(([, family]) => family);
   const setFont = doc.setFont.bind(doc);
   doc.setFont = (name: string, style?: string, weight?: string | number) =>
-    setFont(name, name === reportFontFamily ? "normal" : style, weight);
+    setFont(name, families.includes(name) ? "normal" : style, weight);
   doc.setFont(reportFontFamily, "normal");
+  installFontRuns(doc, families);
 }

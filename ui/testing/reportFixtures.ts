@@ -191,12 +191,18 @@ export const plmPartCodes = [
   "COVER-FLANGE-SEALING-FACE-0005-REV",
 ];
 
+/** The first chain's ID and every chain's drawing number, codes as long as PLM systems make them. */
+export const plmHeaderCodes = [
+  "PLM-IF-4471-0001-AXIAL-ENDPLAY-OUTPUT",
+  "PLM-DRW-4471-00982-A-REV03",
+] as const;
+
 /** A part code of one token, wider than its column. */
 export const unbrokenPartCode = "PN47110000000000000000000000000000";
 
 /**
  * Three chains of the seed rows with a PLM part code on every line (a fit row's hole and shaft
- * too) and a sentence of description. The second chain's first row is described in a
+ * too) and a sentence of description, and PLM codes in their headers (`plmHeaderCodes`). The second chain's first row is described in a
  * paragraph; the third chain opens with its fit row, shaft first, whose shaft is described in
  * the paragraph and whose hole has a code of one token.
  */
@@ -224,8 +230,14 @@ export function plmCodesProject(
         : {}),
     }));
   };
+  const documentCode = plmHeaderCodes[1];
   const chain = (id: string, interfaceId: string, rows: ChainRow[]): Chain =>
-    normalizeChain({ ...base, id, header: { ...base.header, interfaceId }, chainRows: rows });
+    normalizeChain({
+      ...base,
+      id,
+      header: { ...base.header, interfaceId, documentCode },
+      chainRows: rows,
+    });
   const [first, ...others] = coded("plm-2", [...plmPartCodes].reverse());
   const [a, b, fit] = coded("plm-3", plmPartCodes);
   const fitFirst = [
@@ -241,9 +253,45 @@ export function plmCodesProject(
   return {
     ...threeChainProject(locale, projectName),
     chains: [
-      chain("chain-plm-1", "1", coded("plm-1", plmPartCodes)),
+      chain("chain-plm-1", plmHeaderCodes[0], coded("plm-1", plmPartCodes)),
       chain("chain-plm-2", "2", [{ ...first, description: paragraph }, ...others]),
       chain("chain-plm-3", "3", fitFirst),
     ],
   };
+}
+
+/** Signs engineers type in codes, descriptions and notes, each as the reports must print it. */
+export const typedSigns = ["⌀12-H7", "Bore ⌀12 H7/g6", "⏥ 0.02", "✓ Li Wei", "€ 12.50", "20 °C"];
+
+/** A character that no font of the reports has (a wrench, beyond the writer's 16-bit tables). */
+export const unknownSign = "\u{1F527}";
+
+/**
+ * A chain whose texts of every kind hold the typed signs: its name and the project's, the
+ * header's facts, the notes, every part code and description (a fit row's hole and shaft too).
+ */
+export function typedSignsProject(locale = "en-US"): Project {
+  const base = okChain(locale);
+  const [code, bore, flatness, checked, price, temperature] = typedSigns;
+  const rows = fixedRows("signs", locale).map((row) => ({
+    ...row,
+    partCode: code,
+    description: bore,
+    ...(row.itemType === "shaft-hole"
+      ? { shaftPartCode: "⌀12-g6", shaftDescription: `${flatness} ${checked}` }
+      : {}),
+  }));
+  const chain = normalizeChain({
+    ...base,
+    id: "chain-signs",
+    header: {
+      ...base.header,
+      calculatedInterface: bore,
+      documentCode: code,
+      responsibleDesigners: checked,
+      notes: `Flatness ${flatness} at ${temperature}, ${price} a part ${unknownSign}`,
+    },
+    chainRows: rows,
+  });
+  return { ...threeChainProject(locale, `Pump ${price}`), chains: [chain, nokChain(locale)] };
 }

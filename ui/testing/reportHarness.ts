@@ -30,8 +30,11 @@ import {
   layoutMatrixProject,
   longChainProject,
   plmCodesProject,
+  plmHeaderCodes,
   plmPartCodes,
   threeChainProject,
+  typedSigns,
+  typedSignsProject,
   unbrokenPartCode,
 } from "./reportFixtures";
 
@@ -148,8 +151,8 @@ const harness = {
   /**
    * The words that the layout matrix's reports must print whole: each figure and each word of
    * the summary, the grids and the input tables (Chinese text, which may break between any two
-   * characters, left out); a part code in the input table may break after each of its hyphens,
-   * so its pieces count as words.
+   * characters, left out); a code may break after each of its hyphens, in every table and
+   * grid, so its pieces count as words.
    */
   matrixWords: (locale: Locale) => {
     const project = layoutMatrixProject(locale);
@@ -164,19 +167,17 @@ const harness = {
         ...chainInfoPairs(copy.header, locale).flat(),
         ...chainInputHead(locale),
         ...chainInputRows(copy.chainRows, locale).flatMap((row) =>
-          (Array.isArray(row) ? row : []).map((cell, index) => {
-            const text =
-              typeof cell === "object" && cell !== null && "content" in cell
-                ? String(cell.content)
-                : String(cell);
-            // The part: the third cell of a line, the first of a fit row's second line.
-            const part = index === (row.length === 5 ? 0 : 2);
-            return part ? text.split(/(?<=[^-]-)(?=[^-])/).join(" ") : text;
-          }),
+          (Array.isArray(row) ? row : []).map((cell) =>
+            typeof cell === "object" && cell !== null && "content" in cell
+              ? String(cell.content)
+              : String(cell),
+          ),
         ),
       );
     }
-    const words = texts.flatMap((text) => text.split(/\s+/));
+    const words = texts.flatMap((text) =>
+      text.split(/\s+/).flatMap((word) => word.split(/(?<=[^-]-)(?=[^-])/)),
+    );
     return [
       ...new Set(words.filter((word) => word !== "" && !/[\u2e80-\u9fff\uff00-\uffef]/.test(word))),
     ];
@@ -189,10 +190,10 @@ const harness = {
     const project = plmCodesProject(locale, projectName);
     return bytesOf(buildChainReport(chainInput(project, project.chains[index], locale)));
   },
-  /** The input table's head labels and the part codes of the chains with PLM part codes. */
+  /** The input table's head labels and the codes of the chains with PLM part codes. */
   plmTexts: (locale: Locale) => ({
     heads: chainInputHead(locale),
-    codes: plmPartCodes,
+    codes: [...plmPartCodes, ...plmHeaderCodes],
     unbroken: unbrokenPartCode,
   }),
   /**
@@ -209,11 +210,20 @@ const harness = {
     }
     return toBase64(documentBytes(doc));
   },
-  /** Milliseconds of the first font load of this page (fetch and the writer's binary string). */
+  /** The typed signs and the chain report and project report of the chain that holds them. */
+  typedSignsReports: async (locale: Locale) => {
+    const project = typedSignsProject(locale);
+    return {
+      signs: typedSigns,
+      chain: await bytesOf(buildChainReport(chainInput(project, project.chains[0], locale))),
+      project: await bytesOf(buildProjectReport(projectInput(project, locale))),
+    };
+  },
+  /** Milliseconds of the first font load of this page (fetch and the writer's binary strings). */
   async timeFontLoad() {
     const start = performance.now();
-    const font = await loadReportFont();
-    return { ms: performance.now() - start, fontLength: font.length };
+    const { main, fallback } = await loadReportFont();
+    return { ms: performance.now() - start, fontLength: main.length + fallback.length };
   },
   /** Milliseconds of each run building and serialising a report, the font loaded before. */
   async timeReport(kind: keyof typeof benchmarks, runs: number) {
