@@ -19,8 +19,16 @@
 // be (WebKit or the page passed it over). A report that matches nothing pending changes nothing,
 // and neither does the second report of one button change: a button's change comes to the page
 // as a pointer event and as a mouse event with one time stamp, and both are reported (keys are
-// reported once: a shift and its letter typed together may carry one time stamp). Whatever is
-// still pending after `cap` counts as taken.
+// reported once: a shift and its letter typed together may carry one time stamp).
+//
+// The cap stands for an event the page will never report, and counts from silence: whatever is
+// still pending counts as taken once `cap` has passed both since it was handed on and since the
+// page last took an event on its way. A page that is slow but working through its input (a run
+// of Tabs, each taking a tenth of a second, on a long chain) reports as it goes, and nothing held
+// overtakes the keys it has still to take, however long they take together. A page that never
+// answers holds input for `cap` at most. One that answers slowly holds an event for at most `cap`
+// for each event ahead of it: only a report that takes an event on its way counts, and nothing
+// held reaches the page before the events ahead of it.
 //
 // A double or triple click comes from GDK as a plain press followed by the same press as a
 // double or triple press; WebKit passes the plain one over and counts the clicks on the other.
@@ -95,17 +103,19 @@ class InputOrder {
             auto& pending = pending_of(mark.kind);
             const auto taken = std::find_if(pending.begin(), pending.end(),
                                             [&](const Pending& p) { return p.mark == mark; });
-            if (taken != pending.end())
+            if (taken != pending.end()) {
                 pending.erase(pending.begin(), taken + 1);
+                last_taken_ = now;
+            }
         }
         release(now, deliver);
     }
 
-    // Events handed on longer than the cap ago count as taken: call at deadline().
+    // Events the page has been silent on for the cap count as taken: call at deadline().
     template <class Deliver>
     void expire(Clock::time_point now, Deliver&& deliver) {
         for (auto* pending : {&keys_, &buttons_}) {
-            while (!pending->empty() && now - pending->front().since >= cap_) pending->pop_front();
+            while (!pending->empty() && now - quiet_since(*pending) >= cap_) pending->pop_front();
         }
         release(now, deliver);
     }
@@ -115,10 +125,10 @@ class InputOrder {
         if (held_.empty() || (keys_.empty() && buttons_.empty()))
             return std::nullopt;
         if (keys_.empty())
-            return buttons_.front().since + cap_;
+            return quiet_since(buttons_) + cap_;
         if (buttons_.empty())
-            return keys_.front().since + cap_;
-        return std::min(keys_.front().since, buttons_.front().since) + cap_;
+            return quiet_since(keys_) + cap_;
+        return std::min(quiet_since(keys_), quiet_since(buttons_)) + cap_;
     }
 
     // Everything held goes to `deliver` in order, and nothing counts as pending any more (the
@@ -147,6 +157,12 @@ class InputOrder {
         Clock::time_point since;  // when it was handed on
     };
 
+    // Since when the page has said nothing of the oldest event in `pending` (not empty): since it
+    // was handed on, or since the page last took an event, whichever is later.
+    Clock::time_point quiet_since(const std::deque<Pending>& pending) const {
+        return last_taken_ ? std::max(pending.front().since, *last_taken_) : pending.front().since;
+    }
+
     std::deque<Pending>& pending_of(InputKind kind) {
         return kind == InputKind::key_press ? keys_ : buttons_;
     }
@@ -172,6 +188,7 @@ class InputOrder {
     std::deque<Pending> keys_;     // keys on their way to the page
     std::deque<Pending> buttons_;  // button presses and releases on their way
     std::optional<std::pair<InputMark, double>> last_button_report_;
+    std::optional<Clock::time_point> last_taken_;  // when a report last took a pending event
     std::deque<std::pair<Event, InputKind>> held_;
 };
 

@@ -423,7 +423,8 @@ source "$root/tests/e2e/close.sh"
 # Typing into the real window at 25 characters a second, then clicking the next field, and
 # figures keyed into number fields at 15 keys a second, each followed 50 ms later by a click
 # into the next field, on the seed chain and on 300 rows (TYPING_ROWS adds longer chains, e.g.
-# TYPING_ROWS=3000).
+# TYPING_ROWS=3000); and a run of Tabs and keys ending in a click, 8 to 150 ms between the events,
+# on a page as it is and on one made slower a key.
 source "$root/tests/e2e/typing.sh"
 # A chain of 3,000 rows opened through the native dialog keeps the window answering for the
 # 15 s after and shows its diagram (OPEN_ROWS gives other row counts).

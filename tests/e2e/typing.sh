@@ -276,6 +276,73 @@ focus_round() { # window
     typing_landed "$(typing_value "$before" desc1)" "$(typing_value "$after" desc1)" xyz
 }
 
+# --- a run of Tabs ---------------------------------------------------------------------------
+# A click into the first row's part field; End, X, Tab, End, Y, Tab, Tab, 7, Shift+Tab,
+# Shift+Tab, End, W; a click into the table's empty area: 150, 40 and 8 ms between the events,
+# several times each, on the chain loaded afresh each time, and again with every key made to
+# keep the page busy for 150 ms (the driver's Ctrl+Alt+1), far longer than the whole run takes to
+# send. The last click must wait for every key before it however long the page takes to work
+# through them: a click handed on ahead of the last keys left the W in no field. Every run must
+# end as at 150 ms: the first row's description "Part A to base B edgeYW", its part code "AX" and
+# the rest of the chain as after the first run at 150 ms (the 7 two Tabs after the description).
+tabs_line() { typing_report "$1" ctrl+alt+y "e2e-tabs "; }
+
+tabs_run() { # window, milliseconds between the events; prints the line after the run
+  local window=$1 ms=$2 line x y w h empty
+  line=$(typing_report "$window" ctrl+alt+z "e2e-tabs ") || line=""
+  IFS=, read -r x y w h <<<"$(typing_value "$line" part)"
+  empty=$(typing_value "$line" empty)
+  if [ -z "$h" ] || [[ $empty != [0-9]*,[0-9]* ]]; then
+    echo "the fields are not found: $line"
+    return
+  fi
+  # xdotool waits half of --delay after a key's press and half after its release.
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1 \
+    sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')" \
+    key --delay "$ms" End X Tab End Y Tab Tab 7 shift+Tab shift+Tab End W \
+    sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 2000 }')" \
+    mousemove --window "$window" "${empty%,*}" "${empty#*,}" click 1
+  # The report's key comes after every key of the run, and the page takes keys in order.
+  tabs_line "$window" || echo "no report"
+}
+
+# The chain's digest after the first run at 150 ms, once a run has ended as it must.
+tabs_expected=""
+
+tabs_speed() { # window, name, milliseconds between the events, runs
+  local window=$1 name=$2 ms=$3 runs=$4 i after wrong=""
+  for ((i = 1; i <= runs; i++)); do
+    after=$(tabs_run "$window" "$ms")
+    if [ -z "$tabs_expected" ] && [ "$(typing_value "$after" desc1)" = "Part_A_to_base_B_edgeYW" ] &&
+      [ "$(typing_value "$after" part1)" = AX ]; then
+      tabs_expected=$(typing_value "$after" chain)
+    fi
+    if [ -z "$tabs_expected" ] || [ "$(typing_value "$after" chain)" != "$tabs_expected" ]; then
+      wrong+=" run $i: part1=$(typing_value "$after" part1) desc1=$(typing_value "$after" desc1)"
+      echo "tabs: $name: $ms ms, run $i: $after" >&2
+    fi
+  done
+  import -window root "$shots/tabs-$(tr ' ,' '--' <<<"$name")-$ms-ms.png"
+  check "tabs: $name: $ms ms between the events, $runs runs end with the description ...edgeYW and the chain as at 150 ms${wrong:+:$wrong}" \
+    test -z "$wrong"
+}
+
+tabs_rounds() { # window, name
+  local window=$1 name=$2 ms
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  tabs_expected=""
+  tabs_speed "$window" "$name" 150 3
+  for ms in 40 8; do tabs_speed "$window" "$name" "$ms" 5; done
+  press "$window" ctrl+alt+1
+  if wait_title "$window" "^e2e-slow keys=150$" 10; then
+    for ms in 150 40 8; do tabs_speed "$window" "$name, each key 150 ms slower" "$ms" 3; done
+  else
+    fail "tabs: $name: the driver slows the keys" "$(title_of "$window")"
+  fi
+  press "$window" ctrl+alt+1
+  wait_title "$window" "^e2e-slow keys=0$" 10 || fail "tabs: $name: the keys are fast again" "$(title_of "$window")"
+}
+
 typing_checks() {
   if [ -z "$real" ]; then
     fail "typing: the real page's test build is needed"
@@ -302,6 +369,7 @@ typing_checks() {
     typing_round "$main" "seed chain"
     figures_rounds "$main" "seed chain"
     gate_rounds "$main"
+    tabs_rounds "$main" "seed chain"
     focus_round "$main"
   else
     fail "typing: seed chain: the driver answers" "$(title_of "$main")"

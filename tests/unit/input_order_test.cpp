@@ -80,6 +80,14 @@ struct Window {
     void report(InputMark mark, double stamp, Order::Clock::time_point at = t0) {
         order.acknowledge(mark, stamp, at, deliverer());
     }
+    // Time passes until `at`, the cap's timer firing at each deadline on the way, as the host's.
+    void wait_until(Order::Clock::time_point at) {
+        while (const auto deadline = order.deadline()) {
+            if (*deadline > at)
+                break;
+            order.expire(*deadline, deliverer());
+        }
+    }
     // Nothing is held or pending: a key and a click now would both go at once.
     bool idle() const {
         return !order.holding() && order.admit(key) == Admission::pass &&
@@ -261,6 +269,49 @@ TEST(InputOrder, AHeldDoubleClickKeepsItsClickCount) {
     free.release("release 2");
     EXPECT_EQ(free.out.size(), 5u);
     EXPECT_EQ(free.order.pending(button), 4u);
+}
+
+// Twelve Tabs typed 8 ms apart, then a click: a page that takes a key every 180 ms is slow, not
+// silent, and the click must not overtake the keys it has still to take, however long they take
+// together. The cap counts from the page's last report: once it goes quiet, what it never
+// reports holds nothing up for longer than the cap.
+TEST(InputOrder, TheCapCountsFromThePagesLastReportNotFromHandingOn) {
+    Window w;
+    constexpr int keys = 12;
+    for (int i = 0; i < keys; ++i) w.key_press("key " + std::to_string(i + 1), t0 + i * 8ms);
+    w.press("press", 0, t0 + 100ms);
+    w.release("release", 0, t0 + 110ms);
+    w.key_press("key after", t0 + 120ms);
+    for (int i = 0; i < keys; ++i) {
+        const auto at = t0 + (i + 1) * 180ms;
+        w.wait_until(at - 1ms);
+        EXPECT_EQ(w.out.size(), static_cast<std::size_t>(keys))
+            << "handed on while key " << i + 1 << " was on its way, at "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(at - t0).count() << " ms";
+        w.report(key_mark, i + 1, at);
+    }
+    EXPECT_EQ(std::vector(w.out.begin() + keys, w.out.end()), (Events{"press", "release"}));
+
+    // The page says nothing of the click: the key behind it goes the cap after the last report.
+    const auto last = t0 + keys * 180ms;
+    ASSERT_TRUE(w.order.deadline());
+    EXPECT_EQ(*w.order.deadline(), last + 1000ms);
+    w.wait_until(last + 999ms);
+    EXPECT_EQ(w.out.back(), "release");
+    w.wait_until(last + 1000ms);
+    EXPECT_EQ(w.out.back(), "key after");
+
+    // The last key is never reported: the click waits the cap from the report before it, not
+    // from when that key was handed on.
+    Window quiet;
+    quiet.key_press("key 1", t0);
+    quiet.key_press("key 2", t0 + 8ms);
+    quiet.press("press", 0, t0 + 20ms);
+    quiet.report(key_mark, 1, t0 + 900ms);
+    quiet.wait_until(t0 + 1899ms);
+    EXPECT_EQ(quiet.out, (Events{"key 1", "key 2"}));
+    quiet.wait_until(t0 + 1900ms);
+    EXPECT_EQ(quiet.out.back(), "press");
 }
 
 TEST(InputOrder, EventsReleasedFromTheQueueArePendingFromTheirRelease) {

@@ -12,6 +12,12 @@
  *   Ctrl+Alt+U  empty those number fields, then report as Ctrl+Alt+I
  *   Ctrl+Alt+V  give the first row the description "Part A to base B edge" and report where its
  *               word "base" is, and the box of the first row's part field (see `wordLine`)
+ *   Ctrl+Alt+Z  load the chain afresh (as many rows, the seed rows over and over), give the first
+ *               row that description and report as Ctrl+Alt+Y
+ *   Ctrl+Alt+Y  report where the first row's part field and the table's empty area are and what
+ *               the chain holds (see `tabsLine`)
+ *   Ctrl+Alt+1  from now on every keydown keeps the page busy for 150 ms more, as on a page far
+ *               slower than this one; again: no longer. Reports "e2e-slow keys=<ms>"
  *
  * A loaded chain answers with the same line once it is drawn.
  */
@@ -234,8 +240,54 @@ function wordLine(): string {
   ].join(" ");
 }
 
-async function loaded(count: number): Promise<void> {
-  loadChainOf(count);
+/**
+ * The centre of the chain table's empty area below its rows, in window pixels; where the rows
+ * fill the table's panel, of the empty part of the bar over the table, left of its add-row
+ * button. "none" when neither is found.
+ */
+function emptyTableArea(): string {
+  const table = document.querySelector("[data-slot=chain-table]");
+  const viewport = table?.closest("[data-slot=scroll-area-viewport]");
+  if (!table || !viewport) return "none";
+  const scale = window.devicePixelRatio || 1;
+  const at = (x: number, y: number) => `${Math.round(x * scale)},${Math.round(y * scale)}`;
+  const rows = table.getBoundingClientRect();
+  const area = viewport.getBoundingClientRect();
+  if (area.bottom - rows.bottom >= 16) {
+    return at(rows.left + rows.width / 2, (rows.bottom + area.bottom) / 2);
+  }
+  const addRow = translate(appStore.getState().locale, "workspace.addRow");
+  const button = Array.from(document.querySelectorAll("button")).find(
+    (element) => element.textContent?.trim() === addRow,
+  );
+  const bar = button?.parentElement?.getBoundingClientRect();
+  if (!button || !bar) return "none";
+  const left = button.getBoundingClientRect().left;
+  return left - bar.left < 32 ? "none" : at((bar.left + left) / 2, bar.top + bar.height / 2);
+}
+
+/**
+ * "e2e-tabs rows=… part=x,y,w,h empty=x,y part1=… desc1=… chain=… report=…": the box of the
+ * first row's part field, the centre of the table's empty area, the first row's part code and
+ * description as stored, and a digest of everything the chain holds (rows and specification).
+ */
+function tabsLine(): string {
+  reports += 1;
+  const { chainRows, specification } = appStore.getState();
+  return [
+    "e2e-tabs",
+    `rows=${chainRows.length}`,
+    `part=${windowBox(inputOf(0, "chain.tablePart"))}`,
+    `empty=${emptyTableArea()}`,
+    `part1=${word(chainRows[0]?.partCode ?? "")}`,
+    `desc1=${word(chainRows[0]?.description ?? "")}`,
+    `chain=${digestOf(JSON.stringify({ specification, chainRows }))}`,
+    `report=${reports}`,
+  ].join(" ");
+}
+
+/** Resolves once a chain of `count` rows just loaded is drawn. */
+async function drawn(count: number): Promise<void> {
   const deadline = Date.now() + 120_000;
   // A long chain draws only its visible rows: the first ones are there once it is drawn.
   while (
@@ -245,12 +297,34 @@ async function loaded(count: number): Promise<void> {
     if (Date.now() > deadline) throw new Error("the chain was not drawn");
     await new Promise((done) => requestAnimationFrame(done));
   }
+}
+
+async function loaded(count: number): Promise<void> {
+  loadChainOf(count);
+  await drawn(count);
   await setWindowTitle(typingLine());
 }
+
+/** What each keydown costs the page on top of its own work, in milliseconds (Ctrl+Alt+1). */
+let slowKeys = 0;
+window.addEventListener(
+  "keydown",
+  () => {
+    const until = performance.now() + slowKeys;
+    while (performance.now() < until) {
+      // Busy, as a page working on the key would be: WebKit sends no further key meanwhile.
+    }
+  },
+  { capture: true },
+);
 
 listenForKeySteps(
   { ctrl: true, alt: true },
   {
+    Digit1: () => {
+      slowKeys = slowKeys === 0 ? 150 : 0;
+      return setWindowTitle(`e2e-slow keys=${slowKeys}`);
+    },
     KeyM: () => loaded(300),
     KeyX: () => loaded(3_000),
     KeyQ: () => setWindowTitle(typingLine()),
@@ -260,6 +334,17 @@ listenForKeySteps(
       if (first) appActions.updateChainRow(first.id, { description: wordText });
       await new Promise((done) => requestAnimationFrame(done));
       await setWindowTitle(wordLine());
+    },
+    KeyY: () => setWindowTitle(tabsLine()),
+    KeyZ: async () => {
+      const count = appStore.getState().chainRows.length;
+      loadChainOf(count);
+      const first = appStore.getState().chainRows[0];
+      if (first) appActions.updateChainRow(first.id, { description: wordText });
+      await drawn(count);
+      // The report comes once the first row's new description is drawn.
+      await new Promise((done) => requestAnimationFrame(done));
+      await setWindowTitle(tabsLine());
     },
     KeyU: async () => {
       emptyFigureFields();
