@@ -6,7 +6,7 @@
 # on the page (bench/floor-page). Keys alternate a digit and BackSpace, so every key changes the
 # value and the value stays near its own.
 #
-# For the seed project, a chain of 300 and one of 3,000 rows, each of ROUNDS rounds (default 3):
+# For the seed project and chains of 300, 3,000 and 10,000 rows, each of ROUNDS rounds (default 3):
 #   - a key in the first row's nominal, timed until the results summary's nominal result changes
 #     ("figure": it changes on every such key) and, in a second run of keys, until the field does;
 #   - a key in the same row's description, timed until the field changes (the text case);
@@ -24,15 +24,17 @@
 #     before WebKit paints.
 # Each line gives p50/p95/max in ms and the ratio of p50 and p95 to the floor's (the mirror) of
 # the same round, and a specification key's line the ratio of its p50 to the nominal key's to
-# its results figure (×nominal); the machine's load goes with every round.
+# its results figure (×nominal); a longer chain's lines end with the ratios of the p50 of its
+# nominal, description and limit keys to the same keys' on the seed project of the same round
+# (×seed); the machine's load goes with every round.
 #
 #   bench/key_pixels.sh [build folder]     (needs make host first)
-# KEYS (default 40) keys a measurement, ROWS (default "seed 300 3000") picks the chains, WINDOW
-# the window's size (default 1280x800; the screen grows to hold a larger one), KESTRANE_DISPLAYS
-# the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1 prints the boxes
-# watched and what the window reported as damaged on four keys of each kind (pixel_probe
-# --damage: rectangles, the box around them, their pixels) and leaves a screenshot of each chain
-# in <build>/bench/key-pixels-<rows>.png.
+# KEYS (default 40) keys a measurement, ROWS (default "seed 300 3000 10000") picks the chains,
+# WINDOW the window's size (default 1280x800; the screen grows to hold a larger one),
+# KESTRANE_DISPLAYS the Xvfb display range ("first last", default "141 190"); BENCH_DEBUG=1
+# prints the boxes watched and what the window reported as damaged on four keys of each kind
+# (pixel_probe --damage: rectangles, the box around them, their pixels) and leaves a screenshot
+# of each chain in <build>/bench/key-pixels-<rows>.png.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -159,8 +161,9 @@ for round in $(seq "$rounds"); do
   echo "  floor, key to mirror:               $floor"
   echo "  floor, key to field:                $floor_field"
   xdotool windowfocus --sync "$app_window" 2>/dev/null
-  for rows in ${ROWS:-seed 300 3000}; do
-    case $rows in seed) step=q ;; 300) step=w ;; 3000) step=r ;; *) continue ;; esac
+  seed_keys=()
+  for rows in ${ROWS:-seed 300 3000 10000}; do
+    case $rows in seed) step=q ;; 300) step=w ;; 3000) step=r ;; 10000) step=u ;; *) continue ;; esac
     ready=$(answer "$app_window" bench- 120 xdotool key "alt+$step")
     if [[ $ready != bench-pixels* ]]; then
       echo "  $rows rows: n/a ($ready)"
@@ -218,6 +221,19 @@ for round in $(seq "$rounds"); do
     echo "    target Cpk key to its line:       $(spec_line "$target")"
     echo "    gasket key to Cp/Cpk lines:       $(spec_line "$gasket")"
     echo "    page marks (hint): $(sed 's/^bench-keys rows=[0-9]* //; s/ writes=.*//' <<<"$marks")"
+    # The same keys on the seed project of this round, by their p50.
+    keys_now=("$to_figure" "$to_field" "$text" "$lower_figure" "$lower_field" "$upper_figure" "$upper_field")
+    if [ "$rows" = seed ]; then
+      seed_keys=("${keys_now[@]}")
+    elif [ ${#seed_keys[@]} -gt 0 ]; then
+      by_seed=()
+      for i in "${!keys_now[@]}"; do
+        by_seed+=("$(ratio "$(field "${keys_now[$i]}" p50)" "$(field "${seed_keys[$i]}" p50)")")
+      done
+      printf '    ×seed p50: nominal (figure, field) %s %s; description %s; %s %s %s; %s %s %s\n' \
+        "${by_seed[@]:0:3}" "lower limit (Cp/Cpk, field)" "${by_seed[@]:3:2}" \
+        "upper limit (Cp/Cpk, field)" "${by_seed[@]:5:2}"
+    fi
     if [ -n "${BENCH_DEBUG:-}" ]; then
       echo "    damage, nominal: $nominal_damage"
       echo "    damage, lower:   $lower_damage"

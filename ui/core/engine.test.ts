@@ -326,6 +326,21 @@ describe("row metrics", () => {
     expect([...metrics.keys()]).toEqual(["same", "__proto__"]);
     expect(metrics.get("__proto__")?.stdDeviation).toBeCloseTo(0.1, 12);
   });
+
+  it("are kept for the same rows under another specification, which is judged afresh", () => {
+    const rows = seedChainRows("en-US");
+    const before = analyse(rows, { lowerLimit: -1, upperLimit: 1 });
+    const after = analyse(rows, { lowerLimit: -0.2, upperLimit: 0.5, targetCpk: 2 });
+    expect(after.rowMetrics).toBe(before.rowMetrics);
+    // As a list never analysed before gives them.
+    expect(after).toEqual(analyse([...rows], { lowerLimit: -0.2, upperLimit: 0.5, targetCpk: 2 }));
+    expect(after.cp).not.toEqual(before.cp);
+    // Another list, one row edited: worked out again.
+    const edited = [{ ...rows[0], dimTolerance: 0.5 }, ...rows.slice(1)];
+    const next = analyse(edited, { lowerLimit: -0.2, upperLimit: 0.5, targetCpk: 2 });
+    expect(next.rowMetrics).not.toBe(before.rowMetrics);
+    expect(next.worstCaseTolerance).not.toEqual(after.worstCaseTolerance);
+  });
 });
 
 describe("fields the analysis does not read", () => {

@@ -271,12 +271,39 @@ export const analysisBlindRowFields: ReadonlySet<string> = new Set([
   "shaftDescription",
 ]);
 
+/** What an analysis takes from the rows alone, whatever the specification. */
+interface RowTotals {
+  readonly worstCase: number;
+  readonly sigma: number;
+  readonly mean: number;
+  readonly rowMetrics: ReadonlyMap<string, RowMetrics>;
+}
+
+/**
+ * The rows' totals per rows list analysed. Lists and rows are replaced, never changed, so a list
+ * analysed again (a key in the specification) gives the totals it gave: such a key costs nothing
+ * per row on a long chain, and keeps the row metrics, so the views drawn from them stay as they
+ * are.
+ */
+const rowTotalsOfList = new WeakMap<readonly ChainRow[], RowTotals>();
+
+function rowTotals(rows: readonly ChainRow[]): RowTotals {
+  let totals = rowTotalsOfList.get(rows);
+  if (totals === undefined) {
+    totals = {
+      worstCase: computeWorstCaseTolerance(rows),
+      sigma: computeSigmaTotal(rows),
+      mean: computeNominalGap(rows),
+      rowMetrics: computeRowMetrics(rows),
+    };
+    rowTotalsOfList.set(rows, totals);
+  }
+  return totals;
+}
+
 export function computeAnalysis(input: AnalysisInput): Analysis {
-  const rows = input.chainRows;
   const { lowerLimit, upperLimit } = input.specification;
-  const worstCase = computeWorstCaseTolerance(rows);
-  const sigma = computeSigmaTotal(rows);
-  const mean = computeNominalGap(rows);
+  const { worstCase, sigma, mean, rowMetrics } = rowTotals(input.chainRows);
   const targetCpk = effectiveTargetCpk(input.specification.targetCpk);
   const cp = computeCp(lowerLimit, upperLimit, sigma);
   const cpk = computeCpk(lowerLimit, upperLimit, mean, sigma);
@@ -292,7 +319,7 @@ export function computeAnalysis(input: AnalysisInput): Analysis {
     targetCpk,
     analysisOutcome:
       verdict === "NA" ? fallbackVerdict(lowerLimit, upperLimit, mean, worstCase) : verdict,
-    rowMetrics: computeRowMetrics(rows),
+    rowMetrics,
     ...computeGasketCompression(input.specification, mean, worstCase),
   };
 }

@@ -17,7 +17,7 @@
  *                          (blanks of a reason written as "_")
  *   Alt+5                  answer "bench-keys …" at once with the samples taken so far
  *   Alt+Q / Alt+W / Alt+R  for bench/key_pixels.sh: load the seed project / a chain of 300 /
- *                          3,000 rows, focus the first row's nominal field as Alt+1 does
+ *   / Alt+U                3,000 / 10,000 rows, focus the first row's nominal field as Alt+1 does
  *                          (without sampling the keys) and answer
  *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…
  *                          lower=… upper=… target=… capability=…": the window-pixel boxes of
@@ -552,6 +552,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyQ: () => prepareKeystrokes(pixelRun("seed")),
   KeyW: () => prepareKeystrokes(pixelRun(300)),
   KeyR: () => prepareKeystrokes(pixelRun(3_000)),
+  KeyU: () => prepareKeystrokes(pixelRun(10_000)),
   KeyG: prepareGasket,
   KeyS: async () => {
     const field = document.querySelector(nominalFieldSelector);

@@ -184,6 +184,20 @@ const RecapItem = memo(function RecapItem({
   );
 });
 
+/** The recap item of a row, with its metrics. */
+function recapItem(row: ChainRow, metrics: RecapInputs["metrics"] | undefined, locale: string) {
+  const metric = metrics?.get(row.id);
+  return (
+    <RecapItem
+      key={row.id}
+      row={row}
+      variance={metric?.variance}
+      stdDeviation={metric?.stdDeviation}
+      locale={locale}
+    />
+  );
+}
+
 /** How long typing pauses (ms) before the recap shows the edit. */
 const recapSettleMs = 250;
 
@@ -206,16 +220,22 @@ const estimatedRecapItemPx = 58;
 const recapOverscanPx = 800;
 
 /**
- * One block of a long recap: its items while it is in or near view, otherwise empty space of
- * the height it last had (estimated before it was first drawn). A chain of thousands of rows
- * drew every item at start, most of the start's time.
+ * One block of a long recap: its rows' items while it is in or near view, otherwise empty space
+ * of the height it last had (estimated before it was first drawn). A chain of thousands of rows
+ * drew every item at start, most of the start's time; and a block makes its items only while
+ * they are drawn, so that the recap drawn again after an edit makes the items in view, not one
+ * for every row.
  */
 function RecapBlock({
-  items,
+  rows,
+  metrics,
+  locale,
   heights,
   index,
 }: {
-  items: ReactNode[];
+  rows: readonly ChainRow[];
+  metrics: RecapInputs["metrics"] | undefined;
+  locale: string;
   heights: Map<number, number>;
   index: number;
 }) {
@@ -243,7 +263,7 @@ function RecapBlock({
     observer.observe(element);
     return () => observer.disconnect();
   }, [heights, index]);
-  const height = heights.get(index) ?? items.length * estimatedRecapItemPx;
+  const height = heights.get(index) ?? rows.length * estimatedRecapItemPx;
   return (
     <div
       ref={ref}
@@ -251,7 +271,7 @@ function RecapBlock({
       className="flex flex-col gap-1.5"
       style={near ? undefined : { height }}
     >
-      {near ? items : null}
+      {near ? rows.map((row) => recapItem(row, metrics, locale)) : null}
     </div>
   );
 }
@@ -264,35 +284,27 @@ function RecapSection({ locale }: { locale: string }) {
   // Nor is it drawn again on the keystroke (a long chain's list is thousands of items to compare).
   const settled = useSettledSelection(recapInputs, recapSettleMs, sameRecapInputs);
   const [heights] = useState(() => new Map<number, number>());
-  const rows = settled?.rows ?? [];
+  const rows = (settled?.rows ?? []).filter(isRecapRow);
   const metrics = settled?.metrics;
-  const items = rows.filter(isRecapRow).map((row) => {
-    const metric = metrics?.get(row.id);
-    return (
-      <RecapItem
-        key={row.id}
-        row={row}
-        variance={metric?.variance}
-        stdDeviation={metric?.stdDeviation}
-        locale={locale}
-      />
-    );
-  });
-  let list: ReactNode = items;
-  if (items.length >= recapBlockedCount) {
+  let list: ReactNode;
+  if (rows.length >= recapBlockedCount) {
     const blocks: ReactNode[] = [];
-    for (let start = 0; start < items.length; start += recapBlockSize) {
+    for (let start = 0; start < rows.length; start += recapBlockSize) {
       const index = start / recapBlockSize;
       blocks.push(
         <RecapBlock
           key={index}
           index={index}
           heights={heights}
-          items={items.slice(start, start + recapBlockSize)}
+          rows={rows.slice(start, start + recapBlockSize)}
+          metrics={metrics}
+          locale={locale}
         />,
       );
     }
     list = blocks;
+  } else {
+    list = rows.map((row) => recapItem(row, metrics, locale));
   }
   return (
     <Section title={translate(locale, "preview.chainSummary")}>

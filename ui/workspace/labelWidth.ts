@@ -16,7 +16,11 @@ export const chartLabelFont: LabelFont = Object.freeze({ family: "sans-serif" })
 type MeasuringContext = Pick<CanvasRenderingContext2D, "font" | "measureText">;
 let measuringContext: MeasuringContext | null | undefined;
 const measuredWidths = new Map<string, number>();
-const measuredWidthsKept = 512;
+/**
+ * Enough for every label of the longest chain's diagram: with fewer kept, a long chain's labels
+ * pushed one another out and every drawing of its diagram measured each of them again.
+ */
+const measuredWidthsKept = 32_768;
 
 /** A 2D context to measure texts with; none where the page has no canvas (a test's DOM). */
 function labelMeasurer(): MeasuringContext | null {
