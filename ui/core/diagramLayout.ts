@@ -130,6 +130,8 @@ export interface DiagramMetrics {
   readonly extents: readonly SegmentExtent[];
   /** The labels of each drawing row's linear blocks, by row index (see `placeRowLabels`). */
   readonly blockLabels: readonly (readonly BlockLabelPlace[])[];
+  /** Where each fit's label stands (see `fitLabelPlace`). */
+  readonly fitLabels: ReadonlyMap<DiagramSegment, FitLabelPlace>;
 }
 
 const isFit = (segment: { itemType: ItemType }) => segment.itemType === "shaft-hole";
@@ -317,7 +319,7 @@ export function diagramHeight(rowCount: number): number {
   return diagramPadding.top + 4 + rowStep * Math.max(rowCount, 1) + diagramPadding.bottom + 8;
 }
 
-/** How wide a segment's block label is drawn, in drawing units. */
+/** How wide a segment's label is drawn, in drawing units (a block's, or a fit's). */
 export type BlockLabelWidth = (segment: DiagramSegment) => number;
 
 /**
@@ -330,6 +332,37 @@ export function diagramMetrics(
   width = diagramWidth,
   labelWidth: BlockLabelWidth = () => 0,
 ): DiagramMetrics {
+  // A row whose labels above it do not fit side by side within the width widens the drawing:
+  // the segments spread with it, so that fewer labels need the line. The width grows until they
+  // fit, then is narrowed again by halving towards the least width found to fit.
+  const fits = (metrics: ReturnType<typeof metricsAt>) => metrics.neededWidth <= metrics.width;
+  let metrics = metricsAt(layout, width, labelWidth);
+  if (fits(metrics)) return withoutNeededWidth(metrics);
+  let tooNarrow = width;
+  while (!fits(metrics)) {
+    tooNarrow = metrics.width;
+    metrics = metricsAt(layout, Math.max(metrics.neededWidth, metrics.width * 1.05), labelWidth);
+  }
+  for (let round = 0; round < 6 && metrics.width - tooNarrow > 1; round += 1) {
+    const between = metricsAt(layout, Math.ceil((tooNarrow + metrics.width) / 2), labelWidth);
+    if (fits(between)) metrics = between;
+    else tooNarrow = between.width;
+  }
+  return withoutNeededWidth(metrics);
+}
+
+function withoutNeededWidth({
+  neededWidth: _,
+  ...metrics
+}: DiagramMetrics & { neededWidth: number }): DiagramMetrics {
+  return metrics;
+}
+
+function metricsAt(
+  layout: DiagramLayout,
+  width: number,
+  labelWidth: BlockLabelWidth,
+): DiagramMetrics & { neededWidth: number } {
   const { segments } = layout;
   const originMm = segments.length > 0 ? segments[0].start : 0;
   const extents = segments.map((_, index) => segmentExtent(segments, index));
@@ -370,6 +403,8 @@ export function diagramMetrics(
   const rowLayouts: RowLayout[] = [];
   const blockLabels: BlockLabelPlace[][] = [];
   let top = firstBlockTop;
+  let neededWidth = 0;
+  const fitLabels = new Map<DiagramSegment, FitLabelPlace>();
   for (const row of rows) {
     const linear = row.segments.filter((segment) => !isFit(segment));
     // The blocks' x extents (their top and colour do not matter here).
@@ -387,9 +422,35 @@ export function diagramMetrics(
       })),
       width,
     );
-    const lines = spots.reduce((most, spot) => Math.max(most, spot.line), 0);
+    // A fit's label beside its glyph, or above it where neither side has room.
+    const fits = row.segments.filter(isFit).map((segment) => {
+      const extent = extentOf.get(segment) as SegmentExtent;
+      const x1 = scale(extent.visualStart);
+      const x2 = scale(extent.visualEnd);
+      const holeX = scale(fitRowGeometry(segment).holeCenterMm);
+      return { segment, x1, x2, holeX, textWidth: labelWidth(segment) };
+    });
+    const fitAbove = fits.some(
+      ({ x1, x2, textWidth }) => fitLabelBeside(textWidth, x1, x2, width) === null,
+    );
+    const lines = spots.reduce((most, spot) => Math.max(most, spot.line), fitAbove ? 1 : 0);
+    // Side by side with the gap between them and the edges' room on either side.
+    const lined = spots.reduce((sum, spot, index) => sum + (spot.line > 0 ? widths[index] : 0), 0);
+    const count = spots.filter((spot) => spot.line > 0).length;
+    if (count > 0) {
+      neededWidth = Math.max(neededWidth, lined + labelGap * (count - 1) + 2 * labelEdge);
+    }
     const blockTop = top + labelLinesRoom(lines);
     rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
+    for (const { segment, x1, x2, holeX, textWidth } of fits) {
+      const beside = fitLabelBeside(textWidth, x1, x2, width);
+      const y = beside === null ? labelLineY(blockTop, 1) : blockTop + blockHeight / 2;
+      const x = Math.min(
+        Math.max(holeX, labelEdge + textWidth / 2),
+        Math.max(labelEdge + textWidth / 2, width - labelEdge - textWidth / 2),
+      );
+      fitLabels.set(segment, beside === null ? { x, y, textAnchor: "middle" } : { ...beside, y });
+    }
     blockLabels.push(
       spots.map(({ x, line }, index) => {
         const block = blocks[index];
@@ -438,6 +499,8 @@ export function diagramMetrics(
     drawnEnd,
     extents,
     blockLabels,
+    fitLabels,
+    neededWidth,
   };
 }
 
@@ -453,11 +516,8 @@ export const labelHalfHeight = 4.5;
 export const labelLineStep = 11;
 /** How far the middle of the first line of labels stands above the row's block top. */
 const firstLabelLine = 11;
-/**
- * How far a label on a line above its row may stand from its set place, in its own widths: its
- * leader shows which segment it names.
- */
-export const labelReach = 1;
+/** How many units a leader may run sideways for each unit it falls. */
+export const leaderSlope = 3;
 
 /** The room a drawing row's lines of labels take above its blocks. */
 function labelLinesRoom(lines: number): number {
@@ -467,6 +527,30 @@ function labelLinesRoom(lines: number): number {
 /** The middle y of a row's line of labels (1 the nearest its blocks). */
 function labelLineY(blockTop: number, line: number): number {
   return blockTop - firstLabelLine - labelLineStep * (line - 1);
+}
+
+/** Where a fit's label stands: its x with its anchor, and the middle of its text. */
+export interface FitLabelPlace {
+  readonly x: number;
+  readonly y: number;
+  readonly textAnchor: "start" | "end" | "middle";
+}
+
+/**
+ * A fit's label beside its glyph (`x1` … `x2`): after it, or before it (anchored at its end)
+ * when it would run past the drawing's right edge there; none when neither side has room.
+ */
+export function fitLabelBeside(
+  textWidth: number,
+  x1: number,
+  x2: number,
+  width: number,
+): { x: number; textAnchor: "start" | "end" } | null {
+  const after = Math.max(x1, x2) + fitLabelGap;
+  if (after + textWidth <= width - labelEdge) return { x: after, textAnchor: "start" };
+  const before = Math.min(x1, x2) - fitLabelGap;
+  if (before - textWidth >= labelEdge) return { x: before, textAnchor: "end" };
+  return null;
 }
 
 /** A block label to place: its block's drawn x range, its set place (centre) and its width. */
@@ -507,9 +591,10 @@ function byX(xs: readonly number[]): number[] {
  * Where the block labels of one drawing row stand, in a drawing `width` wide. As long as the
  * labels moved apart along the row (`spreadLabels`) all keep clear of each other and cover part
  * of their segments, there; otherwise each label whose set place touches no other label's stays
- * there and the others go onto lines above the row, each on the nearest line that has room for
- * it within `labelReach` of its widths of its set place, as near that place as the line allows.
- * Per row in n log n of its labels.
+ * there and the others go side by side onto one line above the row, in their segments' order,
+ * as near their set places as the line allows, the line as high as their leaders' slope asks.
+ * Labels that do not fit side by side on the line within the width overlap there: the metrics
+ * widen the drawing until they fit. Per row in n log n of its labels.
  */
 export function placeRowLabels(labels: readonly LabelRequest[], width: number): LabelSpot[] {
   const left = labelEdge;
@@ -550,70 +635,30 @@ export function placeRowLabels(labels: readonly LabelRequest[], width: number): 
     rightmost = Math.max(rightmost, rightEdge);
   });
 
-  // A label on a line stands within `labelReach` of its widths of its set place.
-  const from = places.map((x, index) =>
-    Math.max(lowest[index], x - labelReach * labels[index].width),
+  // The others on one line above the row, in the order of their segments and as near them as
+  // the line allows. Each leader runs from its label's foot to its segment, between the same two
+  // heights as every other: in that order no two cross, and none passes under a label.
+  const moving = byX(labels.map((label) => label.x)).filter((index) => !stays[index]);
+  if (moving.length === 0) return places.map((x) => ({ x, line: 0 }));
+  const xs = centredOnLine(
+    moving.map((at) => places[at]),
+    moving.map((at) => labels[at].width),
+    moving.map((at) => lowest[at]),
+    moving.map((at) => highest[at]),
   );
-  const to = places.map((x, index) =>
-    Math.min(highest[index], x + labelReach * labels[index].width),
+  // The line stands high enough for the leaders to fall at least one unit for every
+  // `leaderSlope` units they run sideways.
+  const run = moving.reduce(
+    (most, at, k) => Math.max(most, Math.abs(xs[k] - labels[at].x) - labels[at].width / 2),
+    0,
   );
+  const fall = firstLabelLine - labelHalfHeight;
+  const line = 1 + Math.max(Math.ceil((run / leaderSlope - fall) / labelLineStep - 1e-9), 0);
   const spots: LabelSpot[] = places.map((x) => ({ x, line: 0 }));
-  const moving = byX(places).filter((index) => !stays[index]);
-  const lines = new LineRoom(moving.length);
-  const onLine: number[][] = [];
-  for (const at of moving) {
-    const half = labels[at].width / 2;
-    const line = lines.first(to[at] - half - labelGap);
-    const x = Math.max(from[at], lines.end(line) + labelGap + half);
-    lines.take(line, x + half);
-    (onLine[line] ??= []).push(at);
-    spots[at] = { x, line: line + 1 };
-  }
-  // On each line, the labels moved as a whole towards their set places (least squares).
-  for (const members of onLine) {
-    const xs = centredOnLine(
-      members.map((at) => places[at]),
-      members.map((at) => labels[at].width),
-      members.map((at) => from[at]),
-      members.map((at) => to[at]),
-    );
-    members.forEach((at, k) => {
-      spots[at] = { x: xs[k], line: spots[at].line };
-    });
-  }
+  moving.forEach((at, k) => {
+    spots[at] = { x: xs[k], line };
+  });
   return spots;
-}
-
-/**
- * The right ends of the labels on the lines above a row, to find the first line with room:
- * a tree of the least end over ranges of lines (a line not yet used ends at −∞).
- */
-class LineRoom {
-  private readonly size: number;
-  private readonly least: number[];
-  constructor(count: number) {
-    let size = 1;
-    while (size < count) size *= 2;
-    this.size = size;
-    this.least = new Array<number>(2 * size).fill(-Infinity);
-  }
-  /** The first line whose labels end at or before `limit` (an unused line if none). */
-  first(limit: number): number {
-    let node = 1;
-    if (this.least[node] > limit) return this.size;
-    while (node < this.size) node = this.least[2 * node] <= limit ? 2 * node : 2 * node + 1;
-    return node - this.size;
-  }
-  end(line: number): number {
-    return this.least[this.size + line] ?? -Infinity;
-  }
-  take(line: number, end: number): void {
-    let node = this.size + line;
-    this.least[node] = end;
-    for (node >>= 1; node >= 1; node >>= 1) {
-      this.least[node] = Math.min(this.least[2 * node], this.least[2 * node + 1]);
-    }
-  }
 }
 
 /**
@@ -865,7 +910,9 @@ export const readableFit = 0.75;
 /**
  * The factor the viewer draws at before its zoom: the fit into the container while the fitted
  * drawing stays readable; else the fit to the container's width, which lets the box scroll
- * (a chain of some tens of drawing rows fitted whole is a strip too narrow to read).
+ * (a chain of some tens of drawing rows fitted whole is a strip too narrow to read). A drawing
+ * widened for its labels is drawn as large as one of the usual width would be, and the box
+ * scrolls sideways too.
  */
 export function viewerFitFactor(
   container: { width: number; height: number },
@@ -874,7 +921,7 @@ export function viewerFitFactor(
 ): number {
   const fitted = fitFactor(container, drawingHeight, width);
   if (fitted >= readableFit || container.width <= 0 || container.height <= 0) return fitted;
-  return Math.max(fitted, container.width / width);
+  return Math.max(fitted, container.width / Math.min(width, diagramWidth));
 }
 
 /**
