@@ -332,16 +332,19 @@ export function diagramMetrics(
   width = diagramWidth,
   labelWidth: BlockLabelWidth = () => 0,
 ): DiagramMetrics {
-  // A row whose labels above it do not fit side by side within the width widens the drawing:
-  // the segments spread with it, so that fewer labels need the line. The width grows until they
-  // fit, then is narrowed again by halving towards the least width found to fit.
+  // A row whose labels above it find no places within the width widens the drawing: the
+  // segments spread with it, so that fewer labels need the lines above, and those that do find
+  // room straight above their segments sooner. The width grows by at most a quarter at a time
+  // until they fit (at the latest where they all fit side by side on one line), then is
+  // narrowed again by halving towards the least width found to fit.
   const fits = (metrics: ReturnType<typeof metricsAt>) => metrics.neededWidth <= metrics.width;
   let metrics = metricsAt(layout, width, labelWidth);
   if (fits(metrics)) return withoutNeededWidth(metrics);
   let tooNarrow = width;
-  while (!fits(metrics)) {
+  for (let round = 0; round < 64 && !fits(metrics); round += 1) {
     tooNarrow = metrics.width;
-    metrics = metricsAt(layout, Math.max(metrics.neededWidth, metrics.width * 1.05), labelWidth);
+    const next = Math.min(metrics.width * 1.25, metrics.neededWidth);
+    metrics = metricsAt(layout, Math.max(next, metrics.width * 1.05), labelWidth);
   }
   for (let round = 0; round < 6 && metrics.width - tooNarrow > 1; round += 1) {
     const between = metricsAt(layout, Math.ceil((tooNarrow + metrics.width) / 2), labelWidth);
@@ -413,7 +416,7 @@ function metricsAt(
       return segmentBlock(scale(extent.visualStart), scale(extent.visualEnd), 0, 1);
     });
     const widths = linear.map(labelWidth);
-    const spots = placeRowLabels(
+    const placed = placeRowLabels(
       blocks.map((block, index) => ({
         from: block.x,
         to: block.x + block.width,
@@ -422,6 +425,8 @@ function metricsAt(
       })),
       width,
     );
+    const { spots } = placed;
+    neededWidth = Math.max(neededWidth, placed.width);
     // A fit's label beside its glyph, or above it where neither side has room.
     const fits = row.segments.filter(isFit).map((segment) => {
       const extent = extentOf.get(segment) as SegmentExtent;
@@ -434,12 +439,6 @@ function metricsAt(
       ({ x1, x2, textWidth }) => fitLabelBeside(textWidth, x1, x2, width) === null,
     );
     const lines = spots.reduce((most, spot) => Math.max(most, spot.line), fitAbove ? 1 : 0);
-    // Side by side with the gap between them and the edges' room on either side.
-    const lined = spots.reduce((sum, spot, index) => sum + (spot.line > 0 ? widths[index] : 0), 0);
-    const count = spots.filter((spot) => spot.line > 0).length;
-    if (count > 0) {
-      neededWidth = Math.max(neededWidth, lined + labelGap * (count - 1) + 2 * labelEdge);
-    }
     const blockTop = top + labelLinesRoom(lines);
     rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
     for (const { segment, x1, x2, holeX, textWidth } of fits) {
@@ -591,12 +590,17 @@ function byX(xs: readonly number[]): number[] {
  * Where the block labels of one drawing row stand, in a drawing `width` wide. As long as the
  * labels moved apart along the row (`spreadLabels`) all keep clear of each other and cover part
  * of their segments, there; otherwise each label whose set place touches no other label's stays
- * there and the others go side by side onto one line above the row, in their segments' order,
- * as near their set places as the line allows, the line as high as their leaders' slope asks.
- * Labels that do not fit side by side on the line within the width overlap there: the metrics
- * widen the drawing until they fit. Per row in n log n of its labels.
+ * there and the others go onto lines above the row: straight above their segments on two lines
+ * where each has room between its neighbours' middles, else side by side on one line, in their
+ * segments' order and as near their set places as the line allows, the line as high as their
+ * leaders' slope asks. Also the width the drawing needs for them: more than `width` where they
+ * do not fit side by side (they overlap then; the metrics widen the drawing until they fit).
+ * Per row in n log n of its labels.
  */
-export function placeRowLabels(labels: readonly LabelRequest[], width: number): LabelSpot[] {
+export function placeRowLabels(
+  labels: readonly LabelRequest[],
+  width: number,
+): { spots: LabelSpot[]; width: number } {
   const left = labelEdge;
   const right = width - labelEdge;
   const minimum = (a: LabelRequest, b: LabelRequest) => (a.width + b.width) / 2 + labelGap;
@@ -611,7 +615,7 @@ export function placeRowLabels(labels: readonly LabelRequest[], width: number): 
     (label, index) =>
       spread[index] - label.width / 2 <= label.to && spread[index] + label.width / 2 >= label.from,
   );
-  if (apart && covering) return spread.map((x) => ({ x, line: 0 }));
+  if (apart && covering) return { spots: spread.map((x) => ({ x, line: 0 })), width };
 
   // Set places, kept inside the drawing; a label stays when its box keeps the gap to every other.
   const lowest = labels.map((label) => left + label.width / 2);
@@ -635,11 +639,25 @@ export function placeRowLabels(labels: readonly LabelRequest[], width: number): 
     rightmost = Math.max(rightmost, rightEdge);
   });
 
-  // The others on one line above the row, in the order of their segments and as near them as
-  // the line allows. Each leader runs from its label's foot to its segment, between the same two
-  // heights as every other: in that order no two cross, and none passes under a label.
+  const spots: LabelSpot[] = places.map((x) => ({ x, line: 0 }));
   const moving = byX(labels.map((label) => label.x)).filter((index) => !stays[index]);
-  if (moving.length === 0) return places.map((x) => ({ x, line: 0 }));
+  if (moving.length === 0) return { spots, width };
+  // Straight above their segments where each has room between its neighbours' middles.
+  const columns = columnSpots(
+    moving.map((at) => labels[at]),
+    left,
+    right,
+  );
+  if (columns !== null) {
+    moving.forEach((at, k) => {
+      spots[at] = columns[k];
+    });
+    return { spots, width };
+  }
+
+  // Else side by side on one line above the row, in the order of their segments and as near
+  // them as the line allows. Each leader runs from its label's foot to its segment, between the
+  // same two heights as every other: in that order no two cross, and none passes under a label.
   const xs = centredOnLine(
     moving.map((at) => places[at]),
     moving.map((at) => labels[at].width),
@@ -654,10 +672,38 @@ export function placeRowLabels(labels: readonly LabelRequest[], width: number): 
   );
   const fall = firstLabelLine - labelHalfHeight;
   const line = 1 + Math.max(Math.ceil((run / leaderSlope - fall) / labelLineStep - 1e-9), 0);
-  const spots: LabelSpot[] = places.map((x) => ({ x, line: 0 }));
   moving.forEach((at, k) => {
     spots[at] = { x: xs[k], line };
   });
+  const sideBySide = moving.reduce((sum, at) => sum + labels[at].width + labelGap, -labelGap);
+  return { spots, width: Math.max(width, sideBySide + 2 * labelEdge) };
+}
+
+/**
+ * Places for labels (in the order of their segments' middles) straight above those middles, on
+ * the first or the second line above the row: possible where every label fits between its
+ * neighbours' middles, half the gap clear of them, so that no label stands over the leader of
+ * another, which rises straight from its middle. None where a label has no such room.
+ */
+function columnSpots(
+  labels: readonly LabelRequest[],
+  left: number,
+  right: number,
+): LabelSpot[] | null {
+  const clear = labelGap / 2;
+  const lineEnds = [-Infinity, -Infinity];
+  const spots: LabelSpot[] = [];
+  for (let k = 0; k < labels.length; k += 1) {
+    const { x: middle, width } = labels[k];
+    const low = Math.max(left, k > 0 ? labels[k - 1].x + clear : -Infinity);
+    const high = Math.min(right, k + 1 < labels.length ? labels[k + 1].x - clear : Infinity);
+    const x = Math.min(Math.max(middle, low + width / 2), high - width / 2);
+    if (high - low < width || Math.abs(x - middle) > width / 2 - clear) return null;
+    const line = lineEnds[0] + labelGap <= x - width / 2 + 1e-9 ? 0 : 1;
+    if (lineEnds[line] + labelGap > x - width / 2 + 1e-9) return null;
+    lineEnds[line] = x + width / 2;
+    spots.push({ x, line: line + 1 });
+  }
   return spots;
 }
 

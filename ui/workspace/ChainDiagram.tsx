@@ -405,10 +405,13 @@ export function diagramGuides(layout: DiagramLayout, metrics: DiagramMetrics, lo
       : { x: scale(limit), width: labelWidth(limitText(locale, key, limit), 8, plainFace) },
   );
   const drawnLimits = limitLabels.filter((label) => label.width > 0);
-  const spread = spreadLabels(drawnLimits, labelEdge, width - labelEdge);
+  const spread = spreadLabels(drawnLimits, labelEdge, width - labelEdge, limitLabelGap);
   const limitLabelX = limitLabels.map((label) => (label.width > 0 ? (spread.shift() ?? 0) : 0));
   return { left, right, lastRow, endTop, guideBottom, specY, limitLabelX };
 }
+
+/** Room kept between the two limits' labels: more than a space, so that they read as two. */
+const limitLabelGap = 8;
 
 /** A limit's label: LL 9.5. */
 export function limitText(locale: string, key: string, limit: number): string {

@@ -93,8 +93,7 @@ describe("renderDistributionChartSvg", () => {
 /** Crowded chains with the labels that keep their set places in the row. */
 const staying: Record<string, string[]> = {
   "a housing, ten 0.5 mm laminations and a cover": ["HSG=42", "CVR=18"],
-  // Widened for the labels above the row, the plates give L1 … L8 room in their blocks.
-  "forty 1 mm plates, unnamed": Array.from({ length: 8 }, (_, i) => `L${i + 1}=1`),
+  "forty 1 mm plates, unnamed": [],
   "a fit between two rows of shims": ["A=30", "Z=20"],
   "both directions, crowded at the drawing's right edge": [
     "BASE=30",
