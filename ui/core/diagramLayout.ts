@@ -130,7 +130,7 @@ export interface DiagramMetrics {
   readonly extents: readonly SegmentExtent[];
   /** The labels of each drawing row's linear blocks, by row index (see `placeRowLabels`). */
   readonly blockLabels: readonly (readonly BlockLabelPlace[])[];
-  /** Where each fit's label stands (see `fitLabelPlace`). */
+  /** Where each fit's label stands: beside its glyph (see `fitLabelBeside`), or above it. */
   readonly fitLabels: ReadonlyMap<DiagramSegment, FitLabelPlace>;
 }
 
@@ -433,16 +433,14 @@ function metricsAt(
       const x1 = scale(extent.visualStart);
       const x2 = scale(extent.visualEnd);
       const holeX = scale(fitRowGeometry(segment).holeCenterMm);
-      return { segment, x1, x2, holeX, textWidth: labelWidth(segment) };
+      const textWidth = labelWidth(segment);
+      return { segment, holeX, textWidth, beside: fitLabelBeside(textWidth, x1, x2, width) };
     });
-    const fitAbove = fits.some(
-      ({ x1, x2, textWidth }) => fitLabelBeside(textWidth, x1, x2, width) === null,
-    );
+    const fitAbove = fits.some(({ beside }) => beside === null);
     const lines = spots.reduce((most, spot) => Math.max(most, spot.line), fitAbove ? 1 : 0);
     const blockTop = top + labelLinesRoom(lines);
     rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
-    for (const { segment, x1, x2, holeX, textWidth } of fits) {
-      const beside = fitLabelBeside(textWidth, x1, x2, width);
+    for (const { segment, holeX, textWidth, beside } of fits) {
       const y = beside === null ? labelLineY(blockTop, 1) : blockTop + blockHeight / 2;
       const x = Math.min(
         Math.max(holeX, labelEdge + textWidth / 2),

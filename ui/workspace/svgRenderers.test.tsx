@@ -468,3 +468,29 @@ describe("the diagram's block labels on crowded rows", () => {
     },
   );
 });
+
+describe("the diagram's width", () => {
+  const chains = crowdedChains();
+  const metricsOf = (rows: ChainRow[]) => {
+    const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+    return chainDiagramMetrics(layoutChainDiagram(rows, defaultSpecification, analysis.nominalGap));
+  };
+
+  it("stays 520 where the labels find places within it, the crowded ones fanned out above", () => {
+    for (const rows of [seedChainRows(), chains["a housing, ten 0.5 mm laminations and a cover"]]) {
+      expect(metricsOf(rows).width).toBe(520);
+    }
+  });
+
+  it("widens for forty plates until their labels stand straight above them", () => {
+    const metrics = metricsOf(chains["forty 1 mm plates, unnamed"]);
+    expect(metrics.width).toBeGreaterThan(520);
+    // Not by more than a quarter, the drawing's first step: the labels need only a little room.
+    expect(metrics.width).toBeLessThan(650);
+    const labels = metrics.blockLabels[0];
+    expect(
+      labels.every((label) => label.leader !== null && label.leader.x1 === label.leader.x2),
+    ).toBe(true);
+    expect(new Set(labels.map((label) => label.line))).toEqual(new Set([1, 2]));
+  });
+});
