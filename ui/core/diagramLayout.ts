@@ -334,19 +334,20 @@ export function diagramMetrics(
 ): DiagramMetrics {
   // A row whose labels above it find no places within the width widens the drawing: the
   // segments spread with it, so that fewer labels need the lines above, and those that do find
-  // room straight above their segments sooner. The width grows by at most a quarter at a time
-  // until they fit (at the latest where they all fit side by side on one line), then is
-  // narrowed again by halving towards the least width found to fit.
+  // room straight above their segments sooner. The width grows to the rows' estimate of what
+  // they need (at least a twentieth at a time) until they fit, then is narrowed again by a few
+  // halvings towards the least width found to fit: a row with fewer labels above it may need
+  // less than the estimate.
   const fits = (metrics: ReturnType<typeof metricsAt>) => metrics.neededWidth <= metrics.width;
   let metrics = metricsAt(layout, width, labelWidth);
   if (fits(metrics)) return withoutNeededWidth(metrics);
   let tooNarrow = width;
   for (let round = 0; round < 64 && !fits(metrics); round += 1) {
     tooNarrow = metrics.width;
-    const next = Math.min(metrics.width * 1.25, metrics.neededWidth);
-    metrics = metricsAt(layout, Math.max(next, metrics.width * 1.05), labelWidth);
+    const next = Math.max(metrics.neededWidth, metrics.width * 1.05);
+    metrics = metricsAt(layout, Math.ceil(next), labelWidth);
   }
-  for (let round = 0; round < 6 && metrics.width - tooNarrow > 1; round += 1) {
+  for (let round = 0; round < 3 && metrics.width - tooNarrow > 1; round += 1) {
     const between = metricsAt(layout, Math.ceil((tooNarrow + metrics.width) / 2), labelWidth);
     if (fits(between)) metrics = between;
     else tooNarrow = between.width;
@@ -674,7 +675,17 @@ export function placeRowLabels(
     spots[at] = { x: xs[k], line };
   });
   const sideBySide = moving.reduce((sum, at) => sum + labels[at].width + labelGap, -labelGap);
-  return { spots, width: Math.max(width, sideBySide + 2 * labelEdge) };
+  if (sideBySide <= right - left) return { spots, width };
+  // The least of the widths at which they fit side by side, and at which each would find room
+  // between its neighbours' middles, these spreading with the drawing's width.
+  const padding = diagramPadding.left + diagramPadding.right;
+  const room = moving.reduce((most, at, k) => {
+    const before = k > 0 ? labels[moving[k - 1]].x : left - labelGap / 2;
+    const after = k + 1 < moving.length ? labels[moving[k + 1]].x : right + labelGap / 2;
+    return Math.max(most, (labels[at].width + labelGap) / Math.max(after - before, 1e-9));
+  }, 0);
+  const columnsWidth = padding + (width - padding) * room;
+  return { spots, width: Math.max(Math.min(sideBySide + 2 * labelEdge, columnsWidth), width + 1) };
 }
 
 /**
