@@ -410,7 +410,37 @@ function metricsAt(
   let neededWidth = 0;
   const fitLabels = new Map<DiagramSegment, FitLabelPlace>();
   for (const row of rows) {
-    const linear = row.segments.filter((segment) => !isFit(segment));
+    if (row.isShaftHole) {
+      // A fit has a row of its own; its label stands beside its glyph, or above it where
+      // neither side has room.
+      const segment = row.segments[0];
+      const extent = extentOf.get(segment) as SegmentExtent;
+      const textWidth = labelWidth(segment);
+      const beside = fitLabelBeside(
+        textWidth,
+        scale(extent.visualStart),
+        scale(extent.visualEnd),
+        width,
+      );
+      const blockTop = top + labelLinesRoom(beside === null ? 1 : 0);
+      rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
+      const half = textWidth / 2;
+      const holeX = scale(fitRowGeometry(segment).holeCenterMm);
+      const x = Math.min(
+        Math.max(holeX, labelEdge + half),
+        Math.max(labelEdge + half, width - labelEdge - half),
+      );
+      fitLabels.set(
+        segment,
+        beside === null
+          ? { x, y: labelLineY(blockTop, 1), textAnchor: "middle" }
+          : { ...beside, y: blockTop + blockHeight / 2 },
+      );
+      blockLabels.push([]);
+      top = blockTop + rowStep;
+      continue;
+    }
+    const linear = row.segments;
     // The blocks' x extents (their top and colour do not matter here).
     const blocks = linear.map((segment) => {
       const extent = extentOf.get(segment) as SegmentExtent;
@@ -428,27 +458,9 @@ function metricsAt(
     );
     const { spots } = placed;
     neededWidth = Math.max(neededWidth, placed.width);
-    // A fit's label beside its glyph, or above it where neither side has room.
-    const fits = row.segments.filter(isFit).map((segment) => {
-      const extent = extentOf.get(segment) as SegmentExtent;
-      const x1 = scale(extent.visualStart);
-      const x2 = scale(extent.visualEnd);
-      const holeX = scale(fitRowGeometry(segment).holeCenterMm);
-      const textWidth = labelWidth(segment);
-      return { segment, holeX, textWidth, beside: fitLabelBeside(textWidth, x1, x2, width) };
-    });
-    const fitAbove = fits.some(({ beside }) => beside === null);
-    const lines = spots.reduce((most, spot) => Math.max(most, spot.line), fitAbove ? 1 : 0);
+    const lines = spots.reduce((most, spot) => Math.max(most, spot.line), 0);
     const blockTop = top + labelLinesRoom(lines);
     rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
-    for (const { segment, holeX, textWidth, beside } of fits) {
-      const y = beside === null ? labelLineY(blockTop, 1) : blockTop + blockHeight / 2;
-      const x = Math.min(
-        Math.max(holeX, labelEdge + textWidth / 2),
-        Math.max(labelEdge + textWidth / 2, width - labelEdge - textWidth / 2),
-      );
-      fitLabels.set(segment, beside === null ? { x, y, textAnchor: "middle" } : { ...beside, y });
-    }
     blockLabels.push(
       spots.map(({ x, line }, index) => {
         const block = blocks[index];
