@@ -313,15 +313,17 @@ describe("viewer zoom", () => {
   });
 
   it.each([
-    // box, drawing height, factor
+    // box, drawing height, factor, drawing width
     ["fitted whole where that is readable", { width: 600, height: 400 }, 172, 600 / 520],
     ["fitted by its height, still readable", { width: 600, height: 400 }, 500, 0.8],
     ["too small fitted whole: fitted to the width", { width: 600, height: 400 }, 700, 600 / 520],
     ["a long chain: fitted to the width", { width: 600, height: 400 }, 84088, 600 / 520],
     ["a narrow box: fitted to its width in any case", { width: 260, height: 400 }, 172, 0.5],
     ["unmeasured", { width: 0, height: 0 }, 84088, 1],
-  ])("viewer's fit: %s", (_, box, height, factor) => {
-    expect(viewerFitFactor(box, height)).toBeCloseTo(factor, 9);
+    ["widened, fitted whole where readable", { width: 1200, height: 400 }, 172, 1, 1200],
+    ["widened, too small fitted whole", { width: 600, height: 400 }, 172, 600 / 520, 1200],
+  ])("viewer's fit: %s", (_, box, height, factor, width = 520) => {
+    expect(viewerFitFactor(box, height, width)).toBeCloseTo(factor, 9);
   });
 });
 

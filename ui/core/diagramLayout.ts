@@ -130,6 +130,8 @@ export interface DiagramMetrics {
   readonly extents: readonly SegmentExtent[];
   /** The labels of each drawing row's linear blocks, by row index (see `placeRowLabels`). */
   readonly blockLabels: readonly (readonly BlockLabelPlace[])[];
+  /** Where each fit's label stands: beside its glyph (see `fitLabelBeside`), or above it. */
+  readonly fitLabels: ReadonlyMap<DiagramSegment, FitLabelPlace>;
 }
 
 const isFit = (segment: { itemType: ItemType }) => segment.itemType === "shaft-hole";
@@ -317,7 +319,7 @@ export function diagramHeight(rowCount: number): number {
   return diagramPadding.top + 4 + rowStep * Math.max(rowCount, 1) + diagramPadding.bottom + 8;
 }
 
-/** How wide a segment's block label is drawn, in drawing units. */
+/** How wide a segment's label is drawn, in drawing units (a block's, or a fit's). */
 export type BlockLabelWidth = (segment: DiagramSegment) => number;
 
 /**
@@ -330,6 +332,41 @@ export function diagramMetrics(
   width = diagramWidth,
   labelWidth: BlockLabelWidth = () => 0,
 ): DiagramMetrics {
+  // A row whose labels above it find no places within the width widens the drawing: the
+  // segments spread with it, so that fewer labels need the lines above, and those that do find
+  // room straight above their segments sooner. The width grows to the rows' estimate of what
+  // they need (at least a twentieth at a time) until they fit, then is narrowed again by a few
+  // halvings towards the least width found to fit: a row with fewer labels above it may need
+  // less than the estimate.
+  const fits = (metrics: ReturnType<typeof metricsAt>) => metrics.neededWidth <= metrics.width;
+  let metrics = metricsAt(layout, width, labelWidth);
+  if (fits(metrics)) return withoutNeededWidth(metrics);
+  let tooNarrow = width;
+  for (let round = 0; round < 64 && !fits(metrics); round += 1) {
+    tooNarrow = metrics.width;
+    const next = Math.max(metrics.neededWidth, metrics.width * 1.05);
+    metrics = metricsAt(layout, Math.ceil(next), labelWidth);
+  }
+  for (let round = 0; round < 3 && metrics.width - tooNarrow > 1; round += 1) {
+    const between = metricsAt(layout, Math.ceil((tooNarrow + metrics.width) / 2), labelWidth);
+    if (fits(between)) metrics = between;
+    else tooNarrow = between.width;
+  }
+  return withoutNeededWidth(metrics);
+}
+
+function withoutNeededWidth({
+  neededWidth: _,
+  ...metrics
+}: DiagramMetrics & { neededWidth: number }): DiagramMetrics {
+  return metrics;
+}
+
+function metricsAt(
+  layout: DiagramLayout,
+  width: number,
+  labelWidth: BlockLabelWidth,
+): DiagramMetrics & { neededWidth: number } {
   const { segments } = layout;
   const originMm = segments.length > 0 ? segments[0].start : 0;
   const extents = segments.map((_, index) => segmentExtent(segments, index));
@@ -370,15 +407,47 @@ export function diagramMetrics(
   const rowLayouts: RowLayout[] = [];
   const blockLabels: BlockLabelPlace[][] = [];
   let top = firstBlockTop;
+  let neededWidth = 0;
+  const fitLabels = new Map<DiagramSegment, FitLabelPlace>();
   for (const row of rows) {
-    const linear = row.segments.filter((segment) => !isFit(segment));
+    if (row.isShaftHole) {
+      // A fit has a row of its own; its label stands beside its glyph, or above it where
+      // neither side has room.
+      const segment = row.segments[0];
+      const extent = extentOf.get(segment) as SegmentExtent;
+      const textWidth = labelWidth(segment);
+      const beside = fitLabelBeside(
+        textWidth,
+        scale(extent.visualStart),
+        scale(extent.visualEnd),
+        width,
+      );
+      const blockTop = top + labelLinesRoom(beside === null ? 1 : 0);
+      rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
+      const half = textWidth / 2;
+      const holeX = scale(fitRowGeometry(segment).holeCenterMm);
+      const x = Math.min(
+        Math.max(holeX, labelEdge + half),
+        Math.max(labelEdge + half, width - labelEdge - half),
+      );
+      fitLabels.set(
+        segment,
+        beside === null
+          ? { x, y: labelLineY(blockTop, 1), textAnchor: "middle" }
+          : { ...beside, y: blockTop + blockHeight / 2 },
+      );
+      blockLabels.push([]);
+      top = blockTop + rowStep;
+      continue;
+    }
+    const linear = row.segments;
     // The blocks' x extents (their top and colour do not matter here).
     const blocks = linear.map((segment) => {
       const extent = extentOf.get(segment) as SegmentExtent;
       return segmentBlock(scale(extent.visualStart), scale(extent.visualEnd), 0, 1);
     });
     const widths = linear.map(labelWidth);
-    const spots = placeRowLabels(
+    const placed = placeRowLabels(
       blocks.map((block, index) => ({
         from: block.x,
         to: block.x + block.width,
@@ -387,6 +456,8 @@ export function diagramMetrics(
       })),
       width,
     );
+    const { spots } = placed;
+    neededWidth = Math.max(neededWidth, placed.width);
     const lines = spots.reduce((most, spot) => Math.max(most, spot.line), 0);
     const blockTop = top + labelLinesRoom(lines);
     rowLayouts.push({ top, blockTop, blockHeight, dimLineY: blockTop + blockHeight + 8 });
@@ -438,6 +509,8 @@ export function diagramMetrics(
     drawnEnd,
     extents,
     blockLabels,
+    fitLabels,
+    neededWidth,
   };
 }
 
@@ -453,11 +526,8 @@ export const labelHalfHeight = 4.5;
 export const labelLineStep = 11;
 /** How far the middle of the first line of labels stands above the row's block top. */
 const firstLabelLine = 11;
-/**
- * How far a label on a line above its row may stand from its set place, in its own widths: its
- * leader shows which segment it names.
- */
-export const labelReach = 1;
+/** How many units a leader may run sideways for each unit it falls. */
+export const leaderSlope = 3;
 
 /** The room a drawing row's lines of labels take above its blocks. */
 function labelLinesRoom(lines: number): number {
@@ -467,6 +537,30 @@ function labelLinesRoom(lines: number): number {
 /** The middle y of a row's line of labels (1 the nearest its blocks). */
 function labelLineY(blockTop: number, line: number): number {
   return blockTop - firstLabelLine - labelLineStep * (line - 1);
+}
+
+/** Where a fit's label stands: its x with its anchor, and the middle of its text. */
+export interface FitLabelPlace {
+  readonly x: number;
+  readonly y: number;
+  readonly textAnchor: "start" | "end" | "middle";
+}
+
+/**
+ * A fit's label beside its glyph (`x1` … `x2`): after it, or before it (anchored at its end)
+ * when it would run past the drawing's right edge there; none when neither side has room.
+ */
+export function fitLabelBeside(
+  textWidth: number,
+  x1: number,
+  x2: number,
+  width: number,
+): { x: number; textAnchor: "start" | "end" } | null {
+  const after = Math.max(x1, x2) + fitLabelGap;
+  if (after + textWidth <= width - labelEdge) return { x: after, textAnchor: "start" };
+  const before = Math.min(x1, x2) - fitLabelGap;
+  if (before - textWidth >= labelEdge) return { x: before, textAnchor: "end" };
+  return null;
 }
 
 /** A block label to place: its block's drawn x range, its set place (centre) and its width. */
@@ -507,11 +601,17 @@ function byX(xs: readonly number[]): number[] {
  * Where the block labels of one drawing row stand, in a drawing `width` wide. As long as the
  * labels moved apart along the row (`spreadLabels`) all keep clear of each other and cover part
  * of their segments, there; otherwise each label whose set place touches no other label's stays
- * there and the others go onto lines above the row, each on the nearest line that has room for
- * it within `labelReach` of its widths of its set place, as near that place as the line allows.
+ * there and the others go onto lines above the row: straight above their segments on two lines
+ * where each has room between its neighbours' middles, else side by side on one line, in their
+ * segments' order and as near their set places as the line allows, the line as high as their
+ * leaders' slope asks. Also the width the drawing needs for them: more than `width` where they
+ * do not fit side by side (they overlap then; the metrics widen the drawing until they fit).
  * Per row in n log n of its labels.
  */
-export function placeRowLabels(labels: readonly LabelRequest[], width: number): LabelSpot[] {
+export function placeRowLabels(
+  labels: readonly LabelRequest[],
+  width: number,
+): { spots: LabelSpot[]; width: number } {
   const left = labelEdge;
   const right = width - labelEdge;
   const minimum = (a: LabelRequest, b: LabelRequest) => (a.width + b.width) / 2 + labelGap;
@@ -526,7 +626,7 @@ export function placeRowLabels(labels: readonly LabelRequest[], width: number): 
     (label, index) =>
       spread[index] - label.width / 2 <= label.to && spread[index] + label.width / 2 >= label.from,
   );
-  if (apart && covering) return spread.map((x) => ({ x, line: 0 }));
+  if (apart && covering) return { spots: spread.map((x) => ({ x, line: 0 })), width };
 
   // Set places, kept inside the drawing; a label stays when its box keeps the gap to every other.
   const lowest = labels.map((label) => left + label.width / 2);
@@ -550,70 +650,82 @@ export function placeRowLabels(labels: readonly LabelRequest[], width: number): 
     rightmost = Math.max(rightmost, rightEdge);
   });
 
-  // A label on a line stands within `labelReach` of its widths of its set place.
-  const from = places.map((x, index) =>
-    Math.max(lowest[index], x - labelReach * labels[index].width),
-  );
-  const to = places.map((x, index) =>
-    Math.min(highest[index], x + labelReach * labels[index].width),
-  );
   const spots: LabelSpot[] = places.map((x) => ({ x, line: 0 }));
-  const moving = byX(places).filter((index) => !stays[index]);
-  const lines = new LineRoom(moving.length);
-  const onLine: number[][] = [];
-  for (const at of moving) {
-    const half = labels[at].width / 2;
-    const line = lines.first(to[at] - half - labelGap);
-    const x = Math.max(from[at], lines.end(line) + labelGap + half);
-    lines.take(line, x + half);
-    (onLine[line] ??= []).push(at);
-    spots[at] = { x, line: line + 1 };
-  }
-  // On each line, the labels moved as a whole towards their set places (least squares).
-  for (const members of onLine) {
-    const xs = centredOnLine(
-      members.map((at) => places[at]),
-      members.map((at) => labels[at].width),
-      members.map((at) => from[at]),
-      members.map((at) => to[at]),
-    );
-    members.forEach((at, k) => {
-      spots[at] = { x: xs[k], line: spots[at].line };
+  const moving = byX(labels.map((label) => label.x)).filter((index) => !stays[index]);
+  if (moving.length === 0) return { spots, width };
+  // Straight above their segments where each has room between its neighbours' middles.
+  const columns = columnSpots(
+    moving.map((at) => labels[at]),
+    left,
+    right,
+  );
+  if (columns !== null) {
+    moving.forEach((at, k) => {
+      spots[at] = columns[k];
     });
+    return { spots, width };
   }
-  return spots;
+
+  // Else side by side on one line above the row, in the order of their segments and as near
+  // them as the line allows. Each leader runs from its label's foot to its segment, between the
+  // same two heights as every other: in that order no two cross, and none passes under a label.
+  const xs = centredOnLine(
+    moving.map((at) => places[at]),
+    moving.map((at) => labels[at].width),
+    moving.map((at) => lowest[at]),
+    moving.map((at) => highest[at]),
+  );
+  // The line stands high enough for the leaders to fall at least one unit for every
+  // `leaderSlope` units they run sideways.
+  const run = moving.reduce(
+    (most, at, k) => Math.max(most, Math.abs(xs[k] - labels[at].x) - labels[at].width / 2),
+    0,
+  );
+  const fall = firstLabelLine - labelHalfHeight;
+  const line = 1 + Math.max(Math.ceil((run / leaderSlope - fall) / labelLineStep - 1e-9), 0);
+  moving.forEach((at, k) => {
+    spots[at] = { x: xs[k], line };
+  });
+  const sideBySide = moving.reduce((sum, at) => sum + labels[at].width + labelGap, -labelGap);
+  if (sideBySide <= right - left) return { spots, width };
+  // The least of the widths at which they fit side by side, and at which each would find room
+  // between its neighbours' middles, these spreading with the drawing's width.
+  const padding = diagramPadding.left + diagramPadding.right;
+  const room = moving.reduce((most, at, k) => {
+    const before = k > 0 ? labels[moving[k - 1]].x : left - labelGap / 2;
+    const after = k + 1 < moving.length ? labels[moving[k + 1]].x : right + labelGap / 2;
+    return Math.max(most, (labels[at].width + labelGap) / Math.max(after - before, 1e-9));
+  }, 0);
+  const columnsWidth = padding + (width - padding) * room;
+  return { spots, width: Math.max(Math.min(sideBySide + 2 * labelEdge, columnsWidth), width + 1) };
 }
 
 /**
- * The right ends of the labels on the lines above a row, to find the first line with room:
- * a tree of the least end over ranges of lines (a line not yet used ends at −∞).
+ * Places for labels (in the order of their segments' middles) straight above those middles, on
+ * the first or the second line above the row: possible where every label fits between its
+ * neighbours' middles, half the gap clear of them, so that no label stands over the leader of
+ * another, which rises straight from its middle. None where a label has no such room.
  */
-class LineRoom {
-  private readonly size: number;
-  private readonly least: number[];
-  constructor(count: number) {
-    let size = 1;
-    while (size < count) size *= 2;
-    this.size = size;
-    this.least = new Array<number>(2 * size).fill(-Infinity);
+function columnSpots(
+  labels: readonly LabelRequest[],
+  left: number,
+  right: number,
+): LabelSpot[] | null {
+  const clear = labelGap / 2;
+  const lineEnds = [-Infinity, -Infinity];
+  const spots: LabelSpot[] = [];
+  for (let k = 0; k < labels.length; k += 1) {
+    const { x: middle, width } = labels[k];
+    const low = Math.max(left, k > 0 ? labels[k - 1].x + clear : -Infinity);
+    const high = Math.min(right, k + 1 < labels.length ? labels[k + 1].x - clear : Infinity);
+    const x = Math.min(Math.max(middle, low + width / 2), high - width / 2);
+    if (high - low < width || Math.abs(x - middle) > width / 2 - clear) return null;
+    const line = lineEnds[0] + labelGap <= x - width / 2 + 1e-9 ? 0 : 1;
+    if (lineEnds[line] + labelGap > x - width / 2 + 1e-9) return null;
+    lineEnds[line] = x + width / 2;
+    spots.push({ x, line: line + 1 });
   }
-  /** The first line whose labels end at or before `limit` (an unused line if none). */
-  first(limit: number): number {
-    let node = 1;
-    if (this.least[node] > limit) return this.size;
-    while (node < this.size) node = this.least[2 * node] <= limit ? 2 * node : 2 * node + 1;
-    return node - this.size;
-  }
-  end(line: number): number {
-    return this.least[this.size + line] ?? -Infinity;
-  }
-  take(line: number, end: number): void {
-    let node = this.size + line;
-    this.least[node] = end;
-    for (node >>= 1; node >= 1; node >>= 1) {
-      this.least[node] = Math.min(this.least[2 * node], this.least[2 * node + 1]);
-    }
-  }
+  return spots;
 }
 
 /**
@@ -865,7 +977,9 @@ export const readableFit = 0.75;
 /**
  * The factor the viewer draws at before its zoom: the fit into the container while the fitted
  * drawing stays readable; else the fit to the container's width, which lets the box scroll
- * (a chain of some tens of drawing rows fitted whole is a strip too narrow to read).
+ * (a chain of some tens of drawing rows fitted whole is a strip too narrow to read). A drawing
+ * widened for its labels is drawn as large as one of the usual width would be, and the box
+ * scrolls sideways too.
  */
 export function viewerFitFactor(
   container: { width: number; height: number },
@@ -874,7 +988,7 @@ export function viewerFitFactor(
 ): number {
   const fitted = fitFactor(container, drawingHeight, width);
   if (fitted >= readableFit || container.width <= 0 || container.height <= 0) return fitted;
-  return Math.max(fitted, container.width / width);
+  return Math.max(fitted, container.width / Math.min(width, diagramWidth));
 }
 
 /**

@@ -15,7 +15,6 @@ import {
   diagramWidth,
   dimensionLine,
   fitArrow,
-  fitLabelGap,
   fitSegmentPlaces,
   layoutChainDiagram,
   sameDiagramLayout,
@@ -28,6 +27,7 @@ import {
   type DiagramMetrics,
   type DiagramSegment,
   type DimensionLineGeometry,
+  type FitLabelPlace,
   type SegmentExtent,
 } from "../core/diagramLayout";
 import type { ChainRow, Specification } from "../core/records";
@@ -84,22 +84,6 @@ const mediumFace: LabelFont = { family: diagramFontFamily, weight: 500 };
 const boldFace: LabelFont = { family: diagramFontFamily, weight: 600 };
 /** Room between the two parts of a dimension's label. */
 export const subLabelGap = 3;
-
-/**
- * Where a fit's label stands: after the glyph, or before it (anchored at its end) when it would
- * run past the drawing's right edge there; kept inside the drawing in any case.
- */
-export function fitLabelPlace(label: string, x1: number, x2: number, width: number) {
-  const textWidth = labelWidth(label, 7, boldFace);
-  const after = Math.max(x1, x2) + fitLabelGap;
-  if (after + textWidth <= width - labelEdge) return { x: after, textAnchor: "start" as const };
-  const before = Math.min(x1, x2) - fitLabelGap;
-  if (before - textWidth >= labelEdge) return { x: before, textAnchor: "end" as const };
-  return {
-    x: Math.max(Math.min(after, width - labelEdge - textWidth), labelEdge),
-    textAnchor: "start" as const,
-  };
-}
 
 /**
  * Where a dimension's label is centred and how wide it is: over the line's middle, kept inside
@@ -196,7 +180,7 @@ function FitSegment({
   lineBottom: number;
 }) {
   const { scale } = metrics;
-  const { x1, x2, cy, fit, secondX, centres, hole, shaft } = fitSegmentPlaces(
+  const { cy, fit, secondX, centres, hole, shaft } = fitSegmentPlaces(
     segment,
     extent,
     metrics,
@@ -276,8 +260,7 @@ function FitSegment({
         strokeWidth={1.25}
       />
       <text
-        {...fitLabelPlace(segmentText(segment), x1, x2, metrics.width)}
-        y={cy}
+        {...(metrics.fitLabels.get(segment) as FitLabelPlace)}
         dominantBaseline="middle"
         fill={colors.fg}
         fontSize={7}
@@ -341,9 +324,13 @@ function BlockLabel({ label }: { label: BlockLabelPlace }) {
 /** The thin line from a label above its row to the middle of its segment. */
 export const leaderStroke = { color: colors.muted, width: 0.5 } as const;
 
+/** The size a segment's label is drawn at: a block's 8, a fit's 7. */
+export const segmentLabelSize = (segment: DiagramSegment) =>
+  segment.itemType === "shaft-hole" ? 7 : 8;
+
 /** How wide a segment's label is drawn in the diagram's face. */
 export function blockLabelWidth(segment: DiagramSegment): number {
-  return labelWidth(segmentText(segment), 8, boldFace);
+  return labelWidth(segmentText(segment), segmentLabelSize(segment), boldFace);
 }
 
 /** The metrics both drawings of a layout use, with the block labels measured in their face. */
@@ -418,10 +405,13 @@ export function diagramGuides(layout: DiagramLayout, metrics: DiagramMetrics, lo
       : { x: scale(limit), width: labelWidth(limitText(locale, key, limit), 8, plainFace) },
   );
   const drawnLimits = limitLabels.filter((label) => label.width > 0);
-  const spread = spreadLabels(drawnLimits, labelEdge, width - labelEdge);
+  const spread = spreadLabels(drawnLimits, labelEdge, width - labelEdge, limitLabelGap);
   const limitLabelX = limitLabels.map((label) => (label.width > 0 ? (spread.shift() ?? 0) : 0));
   return { left, right, lastRow, endTop, guideBottom, specY, limitLabelX };
 }
+
+/** Room kept between the two limits' labels: more than a space, so that they read as two. */
+const limitLabelGap = 8;
 
 /** A limit's label: LL 9.5. */
 export function limitText(locale: string, key: string, limit: number): string {
@@ -479,9 +469,8 @@ const DiagramBody = memo(
         {drawnRows.map((row) => {
           const { blockTop, dimLineY } = metrics.getRowLayout(row.rowIndex);
           const isLast = row === lastRow;
-          const lineBottom = isLast
-            ? dimLineY + 5
-            : metrics.getRowLayout(row.rowIndex + 1).blockTop;
+          // A fit's centre lines reach down to the next row, short of its lines of labels.
+          const lineBottom = isLast ? dimLineY + 5 : metrics.getRowLayout(row.rowIndex + 1).top;
           return (
             <g key={row.rowIndex}>
               <line
@@ -663,6 +652,10 @@ export function ChainDiagramDrawing({
       role="img"
       aria-label={translate(locale, "chain.diagramAriaLabel")}
       fontFamily={diagramFontFamily}
+      // Texts laid out at their size in drawing units and scaled with the drawing, so that they
+      // are as wide as they were measured at any zoom: WebKit otherwise sets them at the scaled
+      // size with the face's hinted advances, up to a tenth wider or narrower.
+      textRendering="geometricPrecision"
       data-slot="chain-diagram"
       className={className}
     >

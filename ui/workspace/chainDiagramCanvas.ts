@@ -19,6 +19,7 @@ import {
   type DiagramMetrics,
   type DiagramRow,
   type DiagramSegment,
+  type FitLabelPlace,
   type SegmentExtent,
 } from "../core/diagramLayout";
 import { formatAxisNumber } from "./format";
@@ -27,7 +28,6 @@ import { translate } from "../core/texts";
 import {
   diagramGuides,
   dimensionLabelPlace,
-  fitLabelPlace,
   leaderStroke,
   limitText,
   resultLineText,
@@ -148,33 +148,30 @@ interface TextStyle {
 }
 
 /**
- * A text, set at its size in device pixels rather than scaled from its size in drawing units: a
- * face's metrics at a few pixels are rounded to whole pixels, which would move the text by up to
- * one pixel from where an SVG picture of the same size sets it.
+ * A text, set at its size in drawing units on the context's transform, as the SVG drawing sets
+ * its texts (geometric precision): its width is then the one measured at that size whatever the
+ * scale, where a face's hinted advances at the scaled size would make it wider or narrower.
  */
 function text(context: DiagramContext, value: string, x: number, y: number, style: TextStyle) {
-  const { a: scale, d: scaleY, e: left, f: top } = context.getTransform();
+  const { d: scaleY } = context.getTransform();
   context.save();
-  context.setTransform(1, 0, 0, 1, 0, 0);
-  context.font = `${style.weight ?? 400} ${style.size * scale}px ${diagramFontFamily}`;
+  context.font = `${style.weight ?? 400} ${style.size}px ${diagramFontFamily}`;
   context.textAlign = style.align;
   context.textBaseline = style.baseline;
-  const atX = left + x * scale;
-  let atY = top + y * scaleY;
   // A text of baseline "middle" comes out half a pixel lower in an SVG picture than on a canvas
   // (the two round its place to whole pixels each its own way).
-  if (style.baseline === "middle") atY += 0.5;
+  const atY = style.baseline === "middle" && scaleY !== 0 ? y + 0.5 / scaleY : y;
   if (style.halo === true) {
     context.strokeStyle = textHalo.stroke;
-    context.lineWidth = textHalo.strokeWidth * scale;
+    context.lineWidth = textHalo.strokeWidth;
     context.setLineDash([]);
     context.lineJoin = "miter";
     // SVG's default miter limit; a canvas's is 10.
     context.miterLimit = 4;
-    context.strokeText(value, atX, atY);
+    context.strokeText(value, x, atY);
   }
   context.fillStyle = style.color;
-  context.fillText(value, atX, atY);
+  context.fillText(value, x, atY);
   context.restore();
 }
 
@@ -247,7 +244,7 @@ function fitSegment(
   lineBottom: number,
 ): void {
   const { scale } = metrics;
-  const { x1, x2, cy, fit, secondX, centres, hole, shaft } = fitSegmentPlaces(
+  const { cy, fit, secondX, centres, hole, shaft } = fitSegmentPlaces(
     segment,
     extent,
     metrics,
@@ -278,12 +275,13 @@ function fitSegment(
   roundedRect(context, hole.x, hole.y, hole.width, hole.height, 1);
   strokePath(context, { color: colors.red, width: 1.25 });
   const label = segmentText(segment);
-  const place = fitLabelPlace(label, x1, x2, metrics.width);
-  text(context, label, place.x, cy, {
+  const place = metrics.fitLabels.get(segment) as FitLabelPlace;
+  const aligns = { start: "left", end: "right", middle: "center" } as const;
+  text(context, label, place.x, place.y, {
     size: 7,
     weight: 600,
     color: colors.fg,
-    align: place.textAnchor === "end" ? "right" : "left",
+    align: aligns[place.textAnchor],
     baseline: "middle",
     halo: true,
   });
@@ -300,7 +298,7 @@ function drawingRow(
 ): void {
   const { metrics } = picture;
   const { blockTop, dimLineY } = metrics.getRowLayout(row.rowIndex);
-  const lineBottom = isLast ? dimLineY + 5 : metrics.getRowLayout(row.rowIndex + 1).blockTop;
+  const lineBottom = isLast ? dimLineY + 5 : metrics.getRowLayout(row.rowIndex + 1).top;
   line(context, edges.left, blockTop + 12, edges.right, blockTop + 12, {
     color: colors.border,
     width: 1,

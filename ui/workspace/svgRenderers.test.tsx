@@ -1,10 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { estimatedLabelWidth } from "../core/chartGeometry";
 import {
+  fitSegmentPlaces,
   labelHalfHeight,
-  labelReach,
   layoutChainDiagram,
+  leaderSlope,
   segmentBlock,
+  type Box,
+  type DiagramMetrics,
 } from "../core/diagramLayout";
 import { computeAnalysis } from "../core/engine";
 import {
@@ -277,9 +280,10 @@ describe("renderChainDiagramSvg", () => {
             expect(label.leader, name).toBeNull();
             continue;
           }
-          // Near its segment: its centre within one of its widths of the segment's middle.
-          expect(Math.abs(label.x - block.textX), name).toBeLessThanOrEqual(
-            labelReach * label.width + 1e-9,
+          // Near its segment: its leader falls a unit for every three it runs sideways.
+          const leaderRun = Math.max(Math.abs(label.x - block.textX) - label.width / 2, 0);
+          expect(leaderRun, name).toBeLessThanOrEqual(
+            leaderSlope * (blockTop - label.y - labelHalfHeight) + 1e-9,
           );
           // Between the row above and its own blocks.
           expect(label.y - labelHalfHeight, name).toBeGreaterThan(above);
@@ -321,5 +325,172 @@ describe("renderChainDiagramSvg", () => {
     expect([a.x, c.x]).toEqual([middle(0), middle(3)]);
     expect(metrics.blockLabels[0].every((label) => label.line === 0)).toBe(true);
     expect(metrics.height).toBe(88 + 28);
+  });
+});
+
+type Segment = readonly [x1: number, y1: number, x2: number, y2: number];
+
+/** Whether two segments cross or touch anywhere but at an end they share. */
+function segmentsCross([ax, ay, bx, by]: Segment, [cx, cy, dx, dy]: Segment): boolean {
+  const side = (px: number, py: number, qx: number, qy: number, rx: number, ry: number) =>
+    Math.sign((qx - px) * (ry - py) - (qy - py) * (rx - px));
+  return (
+    side(ax, ay, bx, by, cx, cy) * side(ax, ay, bx, by, dx, dy) < 0 &&
+    side(cx, cy, dx, dy, ax, ay) * side(cx, cy, dx, dy, bx, by) < 0
+  );
+}
+
+/** Whether a segment passes through the inside of a box (kept 0.25 in from its edges). */
+function segmentInBox([x1, y1, x2, y2]: Segment, box: Box): boolean {
+  const [left, right] = [box.x + 0.25, box.x + box.width - 0.25];
+  const [top, bottom] = [box.y + 0.25, box.y + box.height - 0.25];
+  // Clip the segment to the box's rows, then see whether what is left reaches into its columns.
+  let [from, to] = [0, 1];
+  for (const [p, q] of [
+    [-(x2 - x1), x1 - left],
+    [x2 - x1, right - x1],
+    [-(y2 - y1), y1 - top],
+    [y2 - y1, bottom - y1],
+  ]) {
+    if (p === 0) {
+      if (q < 0) return false;
+      continue;
+    }
+    const t = q / p;
+    if (p < 0) from = Math.max(from, t);
+    else to = Math.min(to, t);
+  }
+  return from < to;
+}
+
+/** The boxes of a drawing's block and fit labels, its leaders and its fits' glyphs. */
+function drawnMarks(layout: ReturnType<typeof layoutChainDiagram>, metrics: DiagramMetrics) {
+  const labels: { name: string; box: Box }[] = [];
+  const leaders: { name: string; line: Segment }[] = [];
+  const glyphs: { name: string; box: Box }[] = [];
+  for (const row of metrics.rows) {
+    const { blockTop } = metrics.getRowLayout(row.rowIndex);
+    for (const label of metrics.blockLabels[row.rowIndex]) {
+      const name = segmentText(label.segment);
+      const box = {
+        x: label.x - label.width / 2,
+        y: label.y - labelHalfHeight,
+        width: label.width,
+        height: 2 * labelHalfHeight,
+      };
+      labels.push({ name, box });
+      const { leader } = label;
+      if (leader !== null) {
+        leaders.push({ name, line: [leader.x1, leader.y1, leader.x2, leader.y2] });
+      }
+    }
+    for (const segment of row.segments) {
+      if (segment.itemType !== "shaft-hole") continue;
+      const extent = metrics.extents[layout.segments.indexOf(segment)];
+      const { hole } = fitSegmentPlaces(segment, extent, metrics, blockTop);
+      const name = segmentText(segment);
+      const place = metrics.fitLabels.get(segment)!;
+      const width = estimatedLabelWidth(name, 7);
+      const left = place.x - { start: 0, middle: width / 2, end: width }[place.textAnchor];
+      labels.push({ name, box: { x: left, y: place.y - 3.5, width, height: 7 } });
+      glyphs.push({ name, box: hole });
+    }
+  }
+  return { labels, leaders, glyphs };
+}
+
+describe("the diagram's block labels on crowded rows", () => {
+  const chains: [string, ChainRow[]][] = [
+    ...Object.entries(crowdedChains()),
+    [
+      "mixed short rows",
+      [
+        row({ partCode: "BODY", nominalDim: 40 }),
+        row({ partCode: "W1", nominalDim: 0.8 }),
+        row({ partCode: "SPACER-LONG-NAME", nominalDim: 1.2 }),
+        row({ partCode: "W2", nominalDim: 0.8 }),
+        row({ partCode: "NUT", nominalDim: 6, direction: -1 }),
+        row({ partCode: "R1", nominalDim: 0.4, direction: -1 }),
+        row({ partCode: "R2", nominalDim: 0.4, direction: -1 }),
+        row({ partCode: "LID", nominalDim: 12 }),
+      ],
+    ],
+    [
+      "a fit with a one-letter code as wide as the drawing",
+      [row({ itemType: "shaft-hole", partCode: "H", holeNominal: 10.2, shaftNominal: 10 })],
+    ],
+    [
+      "a long fit label at the drawing's right edge",
+      [
+        row({ partCode: "HOUSING", nominalDim: 60 }),
+        row({
+          itemType: "shaft-hole",
+          partCode: "GEARHUB-BORE",
+          holeNominal: 25.02,
+          shaftNominal: 25,
+          shaftHoleAlign: "left",
+        }),
+      ],
+    ],
+  ];
+
+  it.each(chains)(
+    "no leader runs under another label or across another leader, and none leaves the drawing: %s",
+    (_, rows) => {
+      const spec = limits(-1, 1);
+      const analysis = computeAnalysis({ specification: spec, chainRows: rows });
+      const layout = layoutChainDiagram(rows, spec, analysis.nominalGap);
+      const metrics = chainDiagramMetrics(layout);
+      const { labels, leaders, glyphs } = drawnMarks(layout, metrics);
+      const faults: string[] = [];
+      leaders.forEach(({ name, line }, index) => {
+        for (const other of labels) {
+          if (other.name !== name && segmentInBox(line, other.box)) {
+            faults.push(`${name}'s leader under ${other.name}`);
+          }
+        }
+        for (const other of leaders.slice(index + 1)) {
+          if (segmentsCross(line, other.line)) faults.push(`${name} crosses ${other.name}`);
+        }
+      });
+      for (const { name, box } of labels) {
+        if (box.x < 0 || box.x + box.width > metrics.width) faults.push(`${name} cut off`);
+        for (const glyph of glyphs) {
+          const apart =
+            box.x + box.width <= glyph.box.x ||
+            glyph.box.x + glyph.box.width <= box.x ||
+            box.y + box.height <= glyph.box.y ||
+            glyph.box.y + glyph.box.height <= box.y;
+          if (!apart) faults.push(`${name} over ${glyph.name}'s glyph`);
+        }
+      }
+      expect(faults).toEqual([]);
+    },
+  );
+});
+
+describe("the diagram's width", () => {
+  const chains = crowdedChains();
+  const metricsOf = (rows: ChainRow[]) => {
+    const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+    return chainDiagramMetrics(layoutChainDiagram(rows, defaultSpecification, analysis.nominalGap));
+  };
+
+  it("stays 520 where the labels find places within it, the crowded ones fanned out above", () => {
+    for (const rows of [seedChainRows(), chains["a housing, ten 0.5 mm laminations and a cover"]]) {
+      expect(metricsOf(rows).width).toBe(520);
+    }
+  });
+
+  it("widens for forty plates until their labels stand straight above them", () => {
+    const metrics = metricsOf(chains["forty 1 mm plates, unnamed"]);
+    expect(metrics.width).toBeGreaterThan(520);
+    // Not by more than a quarter, the drawing's first step: the labels need only a little room.
+    expect(metrics.width).toBeLessThan(650);
+    const labels = metrics.blockLabels[0];
+    expect(
+      labels.every((label) => label.leader !== null && label.leader.x1 === label.leader.x2),
+    ).toBe(true);
+    expect(new Set(labels.map((label) => label.line))).toEqual(new Set([1, 2]));
   });
 });
