@@ -20,10 +20,11 @@
  *                          3,000 rows, focus the first row's nominal field as Alt+1 does
  *                          (without sampling the keys) and answer
  *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…
- *                          lower=… upper=… target=… capability=…": the window-pixel boxes of
- *                          that field, of the same row's description, of the results summary's
- *                          nominal result, of the specification's two limit fields and target
- *                          Cpk field, and of the results summary's Cp, Cpk and target Cpk lines
+ *                          lower=… upper=… target=… capability=… table=…": the window-pixel
+ *                          boxes of that field, of the same row's description, of the results
+ *                          summary's nominal result, of the specification's two limit fields
+ *                          and target Cpk field, of the results summary's Cp, Cpk and target
+ *                          Cpk lines, and of the chain table's part in view
  *   Alt+G                  for bench/key_pixels.sh: turn the chain's specification to gasket
  *                          mode (thickness 2, tolerance 0.1, compression 10 % to 30 %) and answer
  *                          "bench-gasket gap=X,Y,W,H capability=…": the boxes of the gasket
@@ -221,12 +222,31 @@ async function prepareReport(rows: number): Promise<void> {
 
 /** "X,Y,W,H" of an element's box in window pixels (null: "none"). */
 function windowBox(element: Element | null | undefined): string {
-  if (!element) return "none";
-  const box = element.getBoundingClientRect();
+  return element ? rectText(element.getBoundingClientRect()) : "none";
+}
+
+/** "X,Y,W,H" of a box of the page's in window pixels. */
+function rectText(box: DOMRectReadOnly): string {
   const scale = window.devicePixelRatio || 1;
   return [box.left, box.top, box.width, box.height]
     .map((value) => Math.round(value * scale))
     .join(",");
+}
+
+/** "X,Y,W,H" in window pixels of the part of the chain table in its scroll area's view. */
+function tableViewBox(): string {
+  const table = document.querySelector("[data-slot=chain-table]");
+  if (!table) return "none";
+  const box = table.getBoundingClientRect();
+  const view =
+    table.closest("[data-slot=scroll-area-viewport]")?.getBoundingClientRect() ??
+    new DOMRect(0, 0, window.innerWidth, window.innerHeight);
+  const left = Math.max(box.left, view.left);
+  const top = Math.max(box.top, view.top);
+  const right = Math.min(box.right, view.right);
+  const bottom = Math.min(box.bottom, view.bottom);
+  if (right <= left || bottom <= top) return "none";
+  return rectText(new DOMRect(left, top, right - left, bottom - top));
 }
 
 /** The specification form's field of `field` (a member of the specification). */
@@ -260,7 +280,7 @@ const pixelRun = (rows: number | "seed"): KeystrokeRun => ({
     const count = appStore.getState().chainRows.length;
     const limits = `lower=${windowBox(specificationField("lowerLimit"))} upper=${windowBox(specificationField("upperLimit"))}`;
     const target = windowBox(document.getElementById("workspace-target-cpk"));
-    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)} ${limits} target=${target} capability=${capabilityBox()}`;
+    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)} ${limits} target=${target} capability=${capabilityBox()} table=${tableViewBox()}`;
   },
   samples: 0,
 });
