@@ -22,6 +22,8 @@
 #   - a Tab from the first row's nominal to its tolerance and a Shift+Tab back, each timed until
 #     the chain table's pixels in view change (the other sent untimed between them), beside the
 #     description key of the same run (×letter);
+#   - with BENCH_DEBUG, the page's own time of a focus() between the first row's nominal and its
+#     tolerance, with their texts selected (as a Tab leaves them) and with a caret, as a hint;
 #   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint, from a
 #     run of keys of their own (taking them asks for a frame and a layout on every key): they end
 #     before WebKit paints.
@@ -204,6 +206,7 @@ for round in $(seq "$rounds"); do
     # From the nominal, focused by the clicks above, to its tolerance and back.
     focus_moves=$(time_focus_moves "$app_window" "$(field "$ready" table)")
     focus_damage=$(damage_of_focus_moves "$app_window" "$(field "$ready" table)")
+    [ -n "${BENCH_DEBUG:-}" ] && focus_in_page=$(answer "$app_window" bench-focus 20 xdotool key alt+f)
     # The page's marks in a run of their own: sampling asks for a frame and a layout on every
     # key, which the runs timed above must not pay for.
     answer "$app_window" bench-sampling 10 xdotool key alt+s >/dev/null
@@ -255,6 +258,7 @@ for round in $(seq "$rounds"); do
       echo "    damage, target:  $target_damage"
       echo "    damage, gasket:  $gasket_damage"
       echo "    damage, Tab and Shift+Tab: $focus_damage"
+      echo "    focus() in the page (hint), ms: $(sed 's/^bench-focus //' <<<"$focus_in_page")"
     fi
   done
 done

@@ -29,6 +29,11 @@
  *                          mode (thickness 2, tolerance 0.1, compression 10 % to 30 %) and answer
  *                          "bench-gasket gap=X,Y,W,H capability=…": the boxes of the gasket
  *                          thickness field and of the Cp, Cpk and target Cpk lines
+ *   Alt+F                  for bench/key_pixels.sh (a hint): answer "bench-focus selected=…
+ *                          caret=…", the mean ms of a focus() moving between the first row's
+ *                          nominal and the field after it, with each field's text selected (as
+ *                          a Tab leaves it) and with a caret at its end; the nominal keeps the
+ *                          focus, caret at its end
  *   Alt+S                  sample the keys into the focused nominal field from now, as Alt+1
  *                          does, until Alt+5
  *   Alt+M                  answer "bench-start …" with the stages of the start (see
@@ -564,6 +569,42 @@ async function storeProject(rows: number): Promise<void> {
   await report(`bench-stored rows=${rows} bytes=${entry.length}`);
 }
 
+/**
+ * The mean ms of `focus()` moving back and forth between the first row's nominal and the field
+ * after it, each move in a frame of its own, with each field's text selected and with a caret at
+ * the end of its text (a field focused by script gets back the selection it had). What a Tab
+ * costs in the page: in WebKit a move to or from a field whose text is selected takes time in
+ * proportion to what follows the field in the page (the same field costs next to nothing as the
+ * body's last element), where a caret costs next to nothing.
+ */
+async function measureFocusMoves(): Promise<void> {
+  const nominal = document.querySelector<HTMLInputElement>(nominalFieldSelector);
+  const fields = [...(nominal?.closest("[data-slot=chain-row]")?.querySelectorAll("input") ?? [])];
+  const next = nominal ? fields[fields.indexOf(nominal) + 1] : undefined;
+  if (!nominal || !next) return report("bench-na no nominal field or none after it");
+  const moves = 20;
+  const timeMoves = async (select: (field: HTMLInputElement) => void) => {
+    for (const field of [nominal, next]) {
+      field.focus();
+      select(field);
+    }
+    let total = 0;
+    for (let move = 0; move < moves; move += 1) {
+      await nextFrame();
+      const start = performance.now();
+      (move % 2 === 0 ? nominal : next).focus();
+      total += performance.now() - start;
+    }
+    return (total / moves).toFixed(1);
+  };
+  const selected = await timeMoves((field) => field.select());
+  const caret = await timeMoves((field) =>
+    field.setSelectionRange(field.value.length, field.value.length),
+  );
+  nominal.focus();
+  await report(`bench-focus selected=${selected} caret=${caret}`);
+}
+
 const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit1: () => prepareKeystrokes(keystrokeRun(10)),
   Digit2: () => prepareKeystrokes(keystrokeRun(200)),
@@ -573,6 +614,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyW: () => prepareKeystrokes(pixelRun(300)),
   KeyR: () => prepareKeystrokes(pixelRun(3_000)),
   KeyG: prepareGasket,
+  KeyF: measureFocusMoves,
   KeyS: async () => {
     const field = document.querySelector(nominalFieldSelector);
     if (!(field instanceof HTMLInputElement)) return report("bench-na no nominal field");
