@@ -19,6 +19,11 @@
 #   - a key typed 0.3 s after a click into the first row's nominal, after a right-click on it
 #     held 0.15 s and Escape (the menu takes the right button's release, which the page never
 #     hears of), three times, each timed until the field changes;
+#   - a Tab from the first row's nominal to its tolerance and a Shift+Tab back, each timed until
+#     the chain table's pixels in view change (the other sent untimed between them), beside the
+#     description key of the same run (×letter);
+#   - with BENCH_DEBUG, the page's own time of a focus() between the first row's nominal and its
+#     tolerance, with their texts selected (as a Tab leaves them) and with a caret, as a hint;
 #   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint, from a
 #     run of keys of their own (taking them asks for a frame and a layout on every key): they end
 #     before WebKit paints.
@@ -122,6 +127,28 @@ key_after_right_click() { # window, box
     printf '%s ' "$(field "$out" max)"
   done
 }
+# A Tab from the focused field and a Shift+Tab back, each timed until the area changes (the
+# other one sent untimed between them): "<Tab figures>|<Shift+Tab figures>".
+time_focus_moves() { # window, area
+  local tab back
+  [ "$2" = none ] && { echo "n/a (not in view)|n/a (not in view)"; return; }
+  tab=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
+    key:Tab sleep:150 free:key:shift+Tab sleep:150 | tail -1)
+  back=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
+    free:key:Tab sleep:150 key:shift+Tab sleep:150 | tail -1)
+  echo "$(sed 's/^n=[0-9]* //' <<<"$tab")|$(sed 's/^n=[0-9]* //' <<<"$back")"
+}
+# With BENCH_DEBUG, what four focus moves (two Tabs, two Shift+Tabs) damaged.
+damage_of_focus_moves() { # window, area
+  [ -z "${BENCH_DEBUG:-}" ] || [ "$2" = none ] && return
+  "$pixels" --window "$1" --area "$2" --damage --repeat 2 key:Tab sleep:150 key:shift+Tab \
+    sleep:150 | sed -n 's/.* damage=\([^ ]*\).*/\1/p' | tr "\n" " "
+}
+# A focus move's figures with the ratios to the floor's and of p50 and p95 to the description
+# key's ($text) of the same round.
+focus_line() { # figures
+  echo "$(with_ratios "$1" "$floor")   ×letter p50 $(ratio "$(field "$1" p50)" "$(field "$text" p50)") p95 $(ratio "$(field "$1" p95)" "$(field "$text" p95)")"
+}
 # Into the field of a box with a click, caret at its end.
 enter() { # window, box
   [ "$2" = none ] && return
@@ -179,6 +206,10 @@ for round in $(seq "$rounds"); do
     to_figure=$(time_keys "$app_window" "$figure" 5)
     to_field=$(time_keys "$app_window" "$nominal" 5)
     after_right_click=$(key_after_right_click "$app_window" "$nominal")
+    # From the nominal, focused by the clicks above, to its tolerance and back.
+    focus_moves=$(time_focus_moves "$app_window" "$(field "$ready" table)")
+    focus_damage=$(damage_of_focus_moves "$app_window" "$(field "$ready" table)")
+    [ -n "${BENCH_DEBUG:-}" ] && focus_in_page=$(answer "$app_window" bench-focus 20 xdotool key alt+f)
     # The page's marks in a run of their own: sampling asks for a frame and a layout on every
     # key, which the runs timed above must not pay for.
     answer "$app_window" bench-sampling 10 xdotool key alt+s >/dev/null
@@ -214,6 +245,8 @@ for round in $(seq "$rounds"); do
     echo "    nominal key to its field:         $(with_ratios "$to_field" "$floor")"
     echo "    description key to its field:     $(with_ratios "$text" "$floor")"
     echo "    key 0.3 s after a click, after a right-click, to its field: ${after_right_click}ms"
+    echo "    Tab to the table's pixels:        $(focus_line "${focus_moves%|*}")"
+    echo "    Shift+Tab to the table's pixels:  $(focus_line "${focus_moves#*|}")"
     echo "    lower limit key to Cp/Cpk lines:  $(spec_line "$lower_figure")"
     echo "    lower limit key to its field:     $(spec_line "$lower_field")"
     echo "    upper limit key to Cp/Cpk lines:  $(spec_line "$upper_figure")"
@@ -240,6 +273,8 @@ for round in $(seq "$rounds"); do
       echo "    damage, upper:   $upper_damage"
       echo "    damage, target:  $target_damage"
       echo "    damage, gasket:  $gasket_damage"
+      echo "    damage, Tab and Shift+Tab: $focus_damage"
+      echo "    focus() in the page (hint), ms: $(sed 's/^bench-focus //' <<<"$focus_in_page")"
     fi
   done
 done

@@ -6,7 +6,8 @@
  *
  * Steps, in order (the list runs N times, default 1, or over and over until MS milliseconds
  * have passed with --for); coordinates are window pixels:
- *   key:NAME     press and release the key NAME (an X keysym name: 5, BackSpace, Tab), timed
+ *   key:NAME     press and release the key NAME (an X keysym name: 5, BackSpace, Tab), timed;
+ *                shift+, ctrl+ or alt+ before the name hold that modifier (key:shift+Tab)
  *   move:X,Y     move the pointer there, timed
  *   click:X,Y    move there, then press and release the first button, timed from the press
  *   sleep:MS     wait, untimed
@@ -52,6 +53,8 @@ struct step {
     enum kind kind;
     int timed;
     KeyCode key;
+    /* The modifiers held around the key (key:shift+Tab), none when 0. */
+    KeyCode modifiers[3];
     int x, y, ms;
     const char *text;
 };
@@ -126,8 +129,12 @@ static void send(const struct step *s) {
     int rx, ry;
     switch (s->kind) {
     case KEY:
+        for (int i = 0; i < 3 && s->modifiers[i]; ++i)
+            XTestFakeKeyEvent(dpy, s->modifiers[i], True, CurrentTime);
         XTestFakeKeyEvent(dpy, s->key, True, CurrentTime);
         XTestFakeKeyEvent(dpy, s->key, False, CurrentTime);
+        for (int i = 2; i >= 0; --i)
+            if (s->modifiers[i]) XTestFakeKeyEvent(dpy, s->modifiers[i], False, CurrentTime);
         break;
     case MOVE:
         to_root(s->x, s->y, &rx, &ry);
@@ -281,7 +288,23 @@ static int parse_step(const char *arg, struct step *s) {
         return ok;
     }
     if (strncmp(arg, "key:", 4) == 0) {
-        KeySym sym = XStringToKeysym(arg + 4);
+        static const struct {
+            const char *prefix, *keysym;
+        } held[] = {{"shift+", "Shift_L"}, {"ctrl+", "Control_L"}, {"alt+", "Alt_L"}};
+        const char *name = arg + 4;
+        for (int n = 0, found = 1; found && n < 3;) {
+            found = 0;
+            for (size_t i = 0; i < sizeof held / sizeof held[0]; ++i) {
+                size_t length = strlen(held[i].prefix);
+                if (strncmp(name, held[i].prefix, length) == 0) {
+                    s->modifiers[n++] = XKeysymToKeycode(dpy, XStringToKeysym(held[i].keysym));
+                    name += length;
+                    found = 1;
+                    break;
+                }
+            }
+        }
+        KeySym sym = XStringToKeysym(name);
         if (sym == NoSymbol) return 0;
         s->kind = KEY;
         s->key = XKeysymToKeycode(dpy, sym);

@@ -20,14 +20,20 @@
  *   / Alt+U                3,000 / 10,000 rows, focus the first row's nominal field as Alt+1 does
  *                          (without sampling the keys) and answer
  *                          "bench-pixels rows=<n> nominal=X,Y,W,H description=… figure=…
- *                          lower=… upper=… target=… capability=…": the window-pixel boxes of
- *                          that field, of the same row's description, of the results summary's
- *                          nominal result, of the specification's two limit fields and target
- *                          Cpk field, and of the results summary's Cp, Cpk and target Cpk lines
+ *                          lower=… upper=… target=… capability=… table=…": the window-pixel
+ *                          boxes of that field, of the same row's description, of the results
+ *                          summary's nominal result, of the specification's two limit fields
+ *                          and target Cpk field, of the results summary's Cp, Cpk and target
+ *                          Cpk lines, and of the chain table's part in view
  *   Alt+G                  for bench/key_pixels.sh: turn the chain's specification to gasket
  *                          mode (thickness 2, tolerance 0.1, compression 10 % to 30 %) and answer
  *                          "bench-gasket gap=X,Y,W,H capability=…": the boxes of the gasket
  *                          thickness field and of the Cp, Cpk and target Cpk lines
+ *   Alt+F                  for bench/key_pixels.sh (a hint): answer "bench-focus selected=…
+ *                          caret=…", the mean ms of a focus() moving between the first row's
+ *                          nominal and the field after it, with each field's text selected (as
+ *                          a Tab leaves it) and with a caret at its end; the nominal keeps the
+ *                          focus, caret at its end
  *   Alt+S                  sample the keys into the focused nominal field from now, as Alt+1
  *                          does, until Alt+5
  *   Alt+M                  answer "bench-start …" with the stages of the start (see
@@ -221,12 +227,31 @@ async function prepareReport(rows: number): Promise<void> {
 
 /** "X,Y,W,H" of an element's box in window pixels (null: "none"). */
 function windowBox(element: Element | null | undefined): string {
-  if (!element) return "none";
-  const box = element.getBoundingClientRect();
+  return element ? rectText(element.getBoundingClientRect()) : "none";
+}
+
+/** "X,Y,W,H" of a box of the page's in window pixels. */
+function rectText(box: DOMRectReadOnly): string {
   const scale = window.devicePixelRatio || 1;
   return [box.left, box.top, box.width, box.height]
     .map((value) => Math.round(value * scale))
     .join(",");
+}
+
+/** "X,Y,W,H" in window pixels of the part of the chain table in its scroll area's view. */
+function tableViewBox(): string {
+  const table = document.querySelector("[data-slot=chain-table]");
+  if (!table) return "none";
+  const box = table.getBoundingClientRect();
+  const view =
+    table.closest("[data-slot=scroll-area-viewport]")?.getBoundingClientRect() ??
+    new DOMRect(0, 0, window.innerWidth, window.innerHeight);
+  const left = Math.max(box.left, view.left);
+  const top = Math.max(box.top, view.top);
+  const right = Math.min(box.right, view.right);
+  const bottom = Math.min(box.bottom, view.bottom);
+  if (right <= left || bottom <= top) return "none";
+  return rectText(new DOMRect(left, top, right - left, bottom - top));
 }
 
 /** The specification form's field of `field` (a member of the specification). */
@@ -260,7 +285,7 @@ const pixelRun = (rows: number | "seed"): KeystrokeRun => ({
     const count = appStore.getState().chainRows.length;
     const limits = `lower=${windowBox(specificationField("lowerLimit"))} upper=${windowBox(specificationField("upperLimit"))}`;
     const target = windowBox(document.getElementById("workspace-target-cpk"));
-    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)} ${limits} target=${target} capability=${capabilityBox()}`;
+    return `bench-pixels rows=${count} nominal=${windowBox(field)} description=${windowBox(description)} figure=${windowBox(figure)} ${limits} target=${target} capability=${capabilityBox()} table=${tableViewBox()}`;
   },
   samples: 0,
 });
@@ -544,6 +569,42 @@ async function storeProject(rows: number): Promise<void> {
   await report(`bench-stored rows=${rows} bytes=${entry.length}`);
 }
 
+/**
+ * The mean ms of `focus()` moving back and forth between the first row's nominal and the field
+ * after it, each move in a frame of its own, with each field's text selected and with a caret at
+ * the end of its text (a field focused by script gets back the selection it had). What a Tab
+ * costs in the page: in WebKit a move to or from a field whose text is selected takes time in
+ * proportion to what follows the field in the page (the same field costs next to nothing as the
+ * body's last element), where a caret costs next to nothing.
+ */
+async function measureFocusMoves(): Promise<void> {
+  const nominal = document.querySelector<HTMLInputElement>(nominalFieldSelector);
+  const fields = [...(nominal?.closest("[data-slot=chain-row]")?.querySelectorAll("input") ?? [])];
+  const next = nominal ? fields[fields.indexOf(nominal) + 1] : undefined;
+  if (!nominal || !next) return report("bench-na no nominal field or none after it");
+  const moves = 20;
+  const timeMoves = async (select: (field: HTMLInputElement) => void) => {
+    for (const field of [nominal, next]) {
+      field.focus();
+      select(field);
+    }
+    let total = 0;
+    for (let move = 0; move < moves; move += 1) {
+      await nextFrame();
+      const start = performance.now();
+      (move % 2 === 0 ? nominal : next).focus();
+      total += performance.now() - start;
+    }
+    return (total / moves).toFixed(1);
+  };
+  const selected = await timeMoves((field) => field.select());
+  const caret = await timeMoves((field) =>
+    field.setSelectionRange(field.value.length, field.value.length),
+  );
+  nominal.focus();
+  await report(`bench-focus selected=${selected} caret=${caret}`);
+}
+
 const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit1: () => prepareKeystrokes(keystrokeRun(10)),
   Digit2: () => prepareKeystrokes(keystrokeRun(200)),
@@ -554,6 +615,7 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   KeyR: () => prepareKeystrokes(pixelRun(3_000)),
   KeyU: () => prepareKeystrokes(pixelRun(10_000)),
   KeyG: prepareGasket,
+  KeyF: measureFocusMoves,
   KeyS: async () => {
     const field = document.querySelector(nominalFieldSelector);
     if (!(field instanceof HTMLInputElement)) return report("bench-na no nominal field");
