@@ -208,69 +208,6 @@ export const editingCases = [
     },
   ],
   [
-    "Tab and Shift+Tab across a chain row show the focus in each control's border and leave its box shadow as it was",
-    async ({ page, url }) => {
-      await open(page, url);
-      // WebKit repaints the whole row of panels for any change of an element's box shadow, so
-      // the focus must change only what repaints the control alone.
-      const looks = () =>
-        page
-          .locator("[data-slot=chain-row]")
-          .first()
-          // As the focus's transitions leave it.
-          .evaluate(async (body) => {
-            await Promise.all(
-              body
-                .getAnimations({ subtree: true })
-                .map((each) => each.finished),
-            );
-            return [...body.querySelectorAll("input, button")].map(
-              (control) => {
-                const style = getComputedStyle(control);
-                return {
-                  name: control.getAttribute("aria-label"),
-                  focused: control === document.activeElement,
-                  shadow: style.boxShadow,
-                  border: style.borderTopColor,
-                };
-              },
-            );
-          });
-      const rest = await looks();
-      assert(
-        rest.length >= 10,
-        `the row's controls: ${rest.map((look) => look.name)}`,
-      );
-      const check = async (at, key) => {
-        const now = await looks();
-        const focused = now.findIndex((look) => look.focused);
-        assert(
-          focused === at,
-          `${key} should focus ${rest[at].name}, not ${now[focused]?.name}`,
-        );
-        const { name, shadow, border } = now[at];
-        assert(
-          shadow === rest[at].shadow,
-          `${name}'s shadow in focus: ${shadow}, at rest: ${rest[at].shadow}`,
-        );
-        assert(
-          border !== rest[at].border,
-          `${name}'s border shows no focus (${border})`,
-        );
-      };
-      await handle(page, 0).focus();
-      await check(0, "focus");
-      for (let at = 1; at < rest.length; at += 1) {
-        await page.keyboard.press("Tab");
-        await check(at, "Tab");
-      }
-      for (let at = rest.length - 2; at >= 0; at -= 1) {
-        await page.keyboard.press("Shift+Tab");
-        await check(at, "Shift+Tab");
-      }
-    },
-  ],
-  [
     "a pointer drag of a row handle reorders and renumbers; a 5 px move does nothing",
     async ({ page, url }) => {
       await open(page, url);

@@ -9,7 +9,6 @@ import {
   DropdownMenuRadioGroup,
   DropdownMenuRadioItem,
   DropdownMenuTrigger,
-  steadyFocusClasses,
   Tooltip,
   TooltipContent,
   TooltipTrigger,
@@ -71,7 +70,7 @@ export function AlignmentMenu({
     variant: "ghost",
     size: "icon-xs",
     "aria-label": translate(locale, "chain.alignMenuAria", { label }),
-    className: steadyFocusClasses,
+    className: "focus-visible:ring-0",
     children: <AlignmentIcon align={align} className="size-5" />,
   } as const;
 
