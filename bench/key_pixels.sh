@@ -19,9 +19,10 @@
 #   - a key typed 0.3 s after a click into the first row's nominal, after a right-click on it
 #     held 0.15 s and Escape (the menu takes the right button's release, which the page never
 #     hears of), three times, each timed until the field changes;
-#   - a Tab from the first row's nominal to its tolerance and a Shift+Tab back, each timed until
-#     the chain table's pixels in view change (the other sent untimed between them), beside the
-#     description key of the same run (×letter);
+#   - a Tab from the first row's nominal to its tolerance and a Shift+Tab back, and a Tab into
+#     the nominal from the direction button before it, each timed until the chain table's pixels
+#     in view change (the move back sent untimed between them), beside the description key of
+#     the same run (×letter);
 #   - with BENCH_DEBUG, the page's own time of a focus() between the first row's nominal and its
 #     tolerance, with their texts selected (as a Tab leaves them) and with a caret, as a hint;
 #   - the page's own marks of the nominal keys (bench/real_window.sh's stages) as a hint, from a
@@ -130,13 +131,15 @@ key_after_right_click() { # window, box
 # A Tab from the focused field and a Shift+Tab back, each timed until the area changes (the
 # other one sent untimed between them): "<Tab figures>|<Shift+Tab figures>".
 time_focus_moves() { # window, area
-  local tab back
-  [ "$2" = none ] && { echo "n/a (not in view)|n/a (not in view)"; return; }
+  local tab back button
+  [ "$2" = none ] && { echo "n/a (not in view)|n/a (not in view)|n/a (not in view)"; return; }
   tab=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
     key:Tab sleep:150 free:key:shift+Tab sleep:150 | tail -1)
   back=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
     free:key:Tab sleep:150 key:shift+Tab sleep:150 | tail -1)
-  echo "$(sed 's/^n=[0-9]* //' <<<"$tab")|$(sed 's/^n=[0-9]* //' <<<"$back")"
+  button=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) \
+    free:key:shift+Tab sleep:150 key:Tab sleep:150 | tail -1)
+  echo "$(sed 's/^n=[0-9]* //' <<<"$tab")|$(sed 's/^n=[0-9]* //' <<<"$back")|$(sed 's/^n=[0-9]* //' <<<"$button")"
 }
 # With BENCH_DEBUG, what four focus moves (two Tabs, two Shift+Tabs) damaged.
 damage_of_focus_moves() { # window, area
@@ -245,8 +248,10 @@ for round in $(seq "$rounds"); do
     echo "    nominal key to its field:         $(with_ratios "$to_field" "$floor")"
     echo "    description key to its field:     $(with_ratios "$text" "$floor")"
     echo "    key 0.3 s after a click, after a right-click, to its field: ${after_right_click}ms"
-    echo "    Tab to the table's pixels:        $(focus_line "${focus_moves%|*}")"
-    echo "    Shift+Tab to the table's pixels:  $(focus_line "${focus_moves#*|}")"
+    IFS='|' read -r tab_move back_move button_move <<<"$focus_moves"
+    echo "    Tab to the table's pixels:        $(focus_line "$tab_move")"
+    echo "    Shift+Tab to the table's pixels:  $(focus_line "$back_move")"
+    echo "    Tab from the direction button:    $(focus_line "$button_move")"
     echo "    lower limit key to Cp/Cpk lines:  $(spec_line "$lower_figure")"
     echo "    lower limit key to its field:     $(spec_line "$lower_field")"
     echo "    upper limit key to Cp/Cpk lines:  $(spec_line "$upper_figure")"

@@ -208,6 +208,106 @@ export const editingCases = [
     },
   ],
   [
+    "Tab and Shift+Tab across a chain row reach every control in order, show the focus in its border alone and select a field's text; a key typed at once replaces it",
+    async ({ page, url }) => {
+      await open(page, url);
+      // WebKit repaints the whole row of panels for any change of an element's box shadow, so
+      // the focus must change only what repaints the control alone.
+      const looks = () =>
+        page
+          .locator("[data-slot=chain-row]")
+          .first()
+          // As the focus's transitions leave it, and a frame later (a field's text is selected
+          // once the move has been drawn).
+          .evaluate(async (body) => {
+            await Promise.all(
+              body
+                .getAnimations({ subtree: true })
+                .map((each) => each.finished),
+            );
+            for (let frame = 0; frame < 2; frame += 1) {
+              await new Promise((resolve) =>
+                requestAnimationFrame(() => setTimeout(resolve, 0)),
+              );
+            }
+            return [...body.querySelectorAll("input, button")].map(
+              (control) => {
+                const style = getComputedStyle(control);
+                return {
+                  name: control.getAttribute("aria-label"),
+                  focused: control === document.activeElement,
+                  shadow: style.boxShadow,
+                  border: style.borderTopColor,
+                  field: control instanceof HTMLInputElement,
+                  selected:
+                    control instanceof HTMLInputElement &&
+                    control.selectionStart === 0 &&
+                    control.selectionEnd === control.value.length,
+                };
+              },
+            );
+          });
+      const rest = await looks();
+      assert(
+        rest.length >= 10,
+        `the row's controls: ${rest.map((look) => look.name)}`,
+      );
+      const check = async (at, key) => {
+        const now = await looks();
+        const focused = now.findIndex((look) => look.focused);
+        assert(
+          focused === at,
+          `${key} should focus ${rest[at].name}, not ${now[focused]?.name}`,
+        );
+        const { name, shadow, border } = now[at];
+        assert(
+          shadow === rest[at].shadow,
+          `${name}'s shadow in focus: ${shadow}, at rest: ${rest[at].shadow}`,
+        );
+        assert(
+          border !== rest[at].border,
+          `${name}'s border shows no focus (${border})`,
+        );
+        assert(
+          !now[at].field || now[at].selected,
+          `${key} into ${name} should select its text`,
+        );
+      };
+      await handle(page, 0).focus();
+      await check(0, "focus");
+      for (let at = 1; at < rest.length; at += 1) {
+        await page.keyboard.press("Tab");
+        await check(at, "Tab");
+      }
+      for (let at = rest.length - 2; at >= 0; at -= 1) {
+        await page.keyboard.press("Shift+Tab");
+        await check(at, "Shift+Tab");
+      }
+      // From the nominal to its tolerance and straight on with a digit, before any frame.
+      const nominal = page
+        .getByRole("textbox", { name: "Nominal dimension" })
+        .first();
+      await nominal.focus();
+      const tolerance = await page.evaluate(() => {
+        const from = document.activeElement;
+        const fields = [
+          ...from.closest("[data-slot=chain-row]").querySelectorAll("input"),
+        ];
+        return fields[fields.indexOf(from) + 1].getAttribute("aria-label");
+      });
+      await page.keyboard.press("Tab");
+      await page.keyboard.type("7");
+      const typed = await page.evaluate(() => [
+        document.activeElement.getAttribute("aria-label"),
+        document.activeElement.value,
+      ]);
+      assert(
+        typed[0] === tolerance && typed[1] === "7",
+        `Tab then 7 should leave ${tolerance} at 7, not ${typed}`,
+      );
+    },
+  ],
+  [
     "a pointer drag of a row handle reorders and renumbers; a 5 px move does nothing",
     async ({ page, url }) => {
       await open(page, url);

@@ -343,6 +343,38 @@ tabs_rounds() { # window, name
   wait_title "$window" "^e2e-slow keys=0$" 10 || fail "tabs: $name: the keys are fast again" "$(title_of "$window")"
 }
 
+# A click into the first row's part field, then Tab, Q, Shift+Tab, R and a click into the empty
+# area, 150 and 8 ms between the events, on the chain loaded afresh: a Tab and a Shift+Tab
+# between two fields select the text of the field they land in, so each letter replaces it
+# (description "Q", part code "R"), however soon after the move it comes.
+tabs_replace_rounds() { # window
+  local window=$1 ms i line x y w h empty after wrong
+  for ms in 150 8; do
+    wrong=""
+    for ((i = 1; i <= 3; i++)); do
+      line=$(typing_report "$window" ctrl+alt+z "e2e-tabs ") || line=""
+      IFS=, read -r x y w h <<<"$(typing_value "$line" part)"
+      empty=$(typing_value "$line" empty)
+      if [ -z "$h" ] || [[ $empty != [0-9]*,[0-9]* ]]; then
+        wrong+=" run $i: the fields are not found"
+        continue
+      fi
+      xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click 1 \
+        sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')" \
+        key --delay "$ms" Tab Q shift+Tab R \
+        sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 2000 }')" \
+        mousemove --window "$window" "${empty%,*}" "${empty#*,}" click 1
+      after=$(tabs_line "$window") || after=""
+      if [ "$(typing_value "$after" desc1)" != Q ] || [ "$(typing_value "$after" part1)" != R ]; then
+        wrong+=" run $i: part1=$(typing_value "$after" part1) desc1=$(typing_value "$after" desc1)"
+      fi
+    done
+    check "tabs: a letter right after a Tab or a Shift+Tab replaces the field's text, $ms ms between the events${wrong:+:$wrong}" \
+      test -z "$wrong"
+  done
+  typing_report "$window" ctrl+alt+z "e2e-tabs " >/dev/null
+}
+
 typing_checks() {
   if [ -z "$real" ]; then
     fail "typing: the real page's test build is needed"
@@ -370,6 +402,7 @@ typing_checks() {
     figures_rounds "$main" "seed chain"
     gate_rounds "$main"
     tabs_rounds "$main" "seed chain"
+    tabs_replace_rounds "$main"
     focus_round "$main"
   else
     fail "typing: seed chain: the driver answers" "$(title_of "$main")"

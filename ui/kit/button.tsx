@@ -3,6 +3,17 @@ import type { ComponentProps } from "react";
 import { Slot } from "radix-ui";
 import { cn } from "./cn";
 
+/**
+ * Keyboard focus shown in the border's colour alone, with a box shadow that is the same value at
+ * rest and in focus (not merely as invisible): in this window WebKit repaints the whole row of
+ * panels for any change of an element's box shadow, so a focus ring drawn as one repainted the
+ * window from the explorer to its foot on every Tab, in each frame of its transition, where a
+ * change of colour repaints the element alone. For the controls that the keyboard crosses field
+ * by field (the chain table's rows).
+ */
+export const steadyFocusClasses =
+  "ring-0 ring-transparent focus-visible:ring-0 focus-visible:ring-transparent";
+
 export const buttonVariants = cva(
   [
     "inline-flex shrink-0 items-center justify-center rounded-none border border-transparent bg-clip-padding",

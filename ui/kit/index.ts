@@ -1,5 +1,5 @@
 export { cn } from "./cn";
-export { Button } from "./button";
+export { Button, steadyFocusClasses } from "./button";
 export { IconButton } from "./iconButton";
 export {
   Dialog,

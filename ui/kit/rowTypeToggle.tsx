@@ -1,6 +1,6 @@
 import type { ItemType } from "../core/records";
 import { translate, type Locale } from "../core/texts";
-import { Button } from "./button";
+import { Button, steadyFocusClasses } from "./button";
 import { cn } from "./cn";
 
 /** A horizontal line with an arrowhead at each end. */
@@ -83,7 +83,12 @@ export function RowTypeToggle({
             aria-label={label}
             title={label}
             aria-pressed={value === option}
-            className={cn("size-7 p-0 shadow-none", optionClass, pressedClasses)}
+            className={cn(
+              "size-7 p-0 shadow-none",
+              optionClass,
+              pressedClasses,
+              steadyFocusClasses,
+            )}
             onClick={() => onChange(option)}
           >
             <Icon />

@@ -9,6 +9,7 @@ import {
   DropdownMenuRadioGroup,
   DropdownMenuRadioItem,
   DropdownMenuTrigger,
+  steadyFocusClasses,
   Tooltip,
   TooltipContent,
   TooltipTrigger,
@@ -70,7 +71,7 @@ export function AlignmentMenu({
     variant: "ghost",
     size: "icon-xs",
     "aria-label": translate(locale, "chain.alignMenuAria", { label }),
-    className: "focus-visible:ring-0",
+    className: steadyFocusClasses,
     children: <AlignmentIcon align={align} className="size-5" />,
   } as const;
 

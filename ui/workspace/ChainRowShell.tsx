@@ -4,7 +4,7 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVerticalIcon, Trash2Icon } from "lucide-react";
 import type { ChainRow } from "../core/records";
 import type { Locale } from "../core/texts";
-import { cn, IconButton, RowTypeToggle } from "../kit";
+import { cn, IconButton, RowTypeToggle, steadyFocusClasses } from "../kit";
 import { NumericField } from "./NumericField";
 import { rowTypePatch, type RowPatch } from "./rowPatches";
 import type { NumberField, TextField } from "./rowFields";
@@ -30,9 +30,13 @@ export type RowLines = {
 };
 
 // Each input contains its own layout, so a keystroke lays out that input rather than the whole
-// table; each body is positioned, so it is painted apart and a keystroke repaints one body.
-export const fieldClasses = "h-7 px-1 text-xs [contain:size_layout_style]";
-export const descriptionClasses = "h-7 px-1.5 text-xs [contain:size_layout_style]";
+// table; each body is positioned, so it is painted apart and a keystroke repaints one body. The
+// focus shows in the border, so that a Tab repaints the two fields it leaves and enters.
+export const fieldClasses = cn("h-7 px-1 text-xs [contain:size_layout_style]", steadyFocusClasses);
+export const descriptionClasses = cn(
+  "h-7 px-1.5 text-xs [contain:size_layout_style]",
+  steadyFocusClasses,
+);
 export const cellClasses = "px-0.5 py-0.5 align-middle";
 
 /**
@@ -100,6 +104,7 @@ export function ChainRowShell({
       tooltip={text("chain.removeItem")}
       tooltipSide="top"
       size="icon-xs"
+      className={steadyFocusClasses}
       onClick={() => onRemove(id)}
     >
       <Trash2Icon className="size-3.5" aria-hidden="true" />
@@ -126,7 +131,7 @@ export function ChainRowShell({
             aria-label={text("chain.dragReorder")}
             className={cn(
               "inline-flex h-7 w-6 items-center justify-center rounded-none text-muted-foreground",
-              "outline-none hover:text-foreground focus-visible:ring-1 focus-visible:ring-ring/50",
+              "border border-transparent outline-none hover:text-foreground focus-visible:border-ring",
               "touch-none",
               isDragging ? "cursor-grabbing" : "cursor-grab",
             )}

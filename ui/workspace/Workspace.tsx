@@ -14,6 +14,7 @@ import {
   useSpecification,
 } from "./storeHooks";
 import { translate } from "../core/texts";
+import { tabBetweenFields } from "../kit/fieldTab";
 import {
   Button,
   Label,
@@ -248,7 +249,11 @@ export interface WorkspaceProps {
 /** The centre of the explorer view: everything the user edits about the active chain. */
 export function Workspace({ titleActions }: WorkspaceProps) {
   return (
-    <div data-slot="workspace" className="flex h-full min-h-0 flex-col">
+    <div
+      data-slot="workspace"
+      className="flex h-full min-h-0 flex-col"
+      onKeyDown={(event) => tabBetweenFields(event.nativeEvent, event.currentTarget)}
+    >
       <WorkspaceHeader titleActions={titleActions} />
       <AddRowBar />
       <WorkspaceSplit />

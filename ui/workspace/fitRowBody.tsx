@@ -2,7 +2,7 @@ import type { ReactNode } from "react";
 import { ArrowUpDownIcon } from "lucide-react";
 import { rowAlignment, rowOrder } from "../core/engine";
 import type { Locale } from "../core/texts";
-import { cn, IconButton, Input } from "../kit";
+import { cn, IconButton, Input, steadyFocusClasses } from "../kit";
 import { AlignmentMenu } from "./AlignmentMenu";
 import {
   AcrossLinesCell,
@@ -98,6 +98,7 @@ export function fitRowBody(body: RowBodyProps): RowLines {
             tooltip={text("chain.swapHoleShaftOrderTitle")}
             tooltipSide="top"
             size="icon-xs"
+            className={steadyFocusClasses}
             onClick={() => send(swapOrderPatch(row))}
           >
             <ArrowUpDownIcon className="size-3.5" aria-hidden="true" />

@@ -1,4 +1,4 @@
-import { cn, DirectionToggle, Input } from "../kit";
+import { cn, DirectionToggle, Input, steadyFocusClasses } from "../kit";
 import {
   cellClasses,
   descriptionClasses,
@@ -35,6 +35,7 @@ export function linearRowBody(body: RowBodyProps): RowLines {
             locale={locale}
             value={row.direction}
             onChange={(direction) => send({ direction })}
+            className={steadyFocusClasses}
           />
         </td>
         {valueCells(
