@@ -4,15 +4,17 @@ import { Slot } from "radix-ui";
 import { cn } from "./cn";
 
 /**
- * Keyboard focus shown in the border's colour alone, with a box shadow that is the same value at
- * rest and in focus (not merely as invisible): in this window WebKit repaints the whole row of
- * panels for any change of an element's box shadow, so a focus ring drawn as one repainted the
- * window from the explorer to its foot on every Tab, in each frame of its transition, where a
- * change of colour repaints the element alone. For the controls that the keyboard crosses field
- * by field (the chain table's rows).
+ * Keyboard focus shown in the border's colour alone, at once, with a box shadow that is the same
+ * value at rest and in focus (not merely as invisible), and the weight of the text around: in
+ * this window WebKit repaints the whole row of panels for any change of an element's box shadow,
+ * and for any change of style of a button set in a weight of its own, so a focus ring drawn as
+ * one repainted the window from the explorer to its foot on every Tab, in each frame of its
+ * transition, where a change of colour repaints the element alone. The border takes its colour
+ * without a transition, as the text fields' does, so that a Tab from a button shows in the first
+ * frame. For the icon buttons that the keyboard crosses field by field (the chain table's rows).
  */
 export const steadyFocusClasses =
-  "ring-0 ring-transparent focus-visible:ring-0 focus-visible:ring-transparent";
+  "ring-0 ring-transparent focus-visible:ring-0 focus-visible:ring-transparent font-normal transition-[color,box-shadow]";
 
 export const buttonVariants = cva(
   [
