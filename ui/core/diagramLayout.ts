@@ -22,7 +22,7 @@ export const firstBlockTop = diagramPadding.top + 4;
 export const blockHeight = 12;
 export const fitGlyphHeight = 16;
 export const fitGlyphMinWidth = 4;
-export const fitLabelGap = 4;
+const fitLabelGap = 4;
 export const arrowLength = 5;
 export const arrowHalfWidth = 3;
 export const tickHalfLength = 5;
@@ -550,7 +550,7 @@ export interface FitLabelPlace {
  * A fit's label beside its glyph (`x1` … `x2`): after it, or before it (anchored at its end)
  * when it would run past the drawing's right edge there; none when neither side has room.
  */
-export function fitLabelBeside(
+function fitLabelBeside(
   textWidth: number,
   x1: number,
   x2: number,
@@ -943,7 +943,7 @@ export function fitSegmentPlaces(
     segment.holeNominal,
     segment.shaftNominal,
   );
-  return { x1, x2, cy, fit, secondX, centres, hole, shaft };
+  return { cy, fit, secondX, centres, hole, shaft };
 }
 
 // ---- viewer zoom ----

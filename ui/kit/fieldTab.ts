@@ -61,7 +61,7 @@ function reachable(element: Element): boolean {
  * `container` only; null when the move leaves it or when the order cannot be told from here (an
  * element placed by a positive tabindex).
  */
-export function nextTabStop(from: Element, container: Element, step: 1 | -1): HTMLElement | null {
+function nextTabStop(from: Element, container: Element, step: 1 | -1): HTMLElement | null {
   const walker = document.createTreeWalker(container, NodeFilter.SHOW_ELEMENT);
   walker.currentNode = from;
   for (
@@ -83,7 +83,6 @@ function selectSoon(field: HTMLInputElement | HTMLTextAreaElement): void {
   pending?.settle(false);
   const target: HTMLElement = field;
   const end = field.value.length;
-  let frame = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const onKey = (event: KeyboardEvent) => {
     if (modifierKeys.has(event.key)) return;
@@ -91,17 +90,16 @@ function selectSoon(field: HTMLInputElement | HTMLTextAreaElement): void {
     // selected, as it would after the browser's own Tab.
     settle(!isTabKey(event));
   };
-  const onPointer = () => settle(false);
-  const onBlur = () => settle(false);
+  // A click places the caret itself; a field left keeps what it has.
+  const onLeave = () => settle(false);
   const settle = (select: boolean) => {
     if (pending?.field !== field) return;
     pending = null;
-    if (frame) cancelAnimationFrame(frame);
+    cancelAnimationFrame(frame);
     clearTimeout(timer);
     target.removeEventListener("keydown", onKey, true);
-    target.removeEventListener("pointerdown", onPointer, true);
-    target.removeEventListener("mousedown", onPointer, true);
-    target.removeEventListener("blur", onBlur);
+    target.removeEventListener("mousedown", onLeave, true);
+    target.removeEventListener("blur", onLeave);
     // Only the caret the Tab left: a click or a script that placed the caret elsewhere wins.
     if (
       select &&
@@ -115,16 +113,13 @@ function selectSoon(field: HTMLInputElement | HTMLTextAreaElement): void {
   };
   pending = { field, settle };
   target.addEventListener("keydown", onKey, true);
-  target.addEventListener("pointerdown", onPointer, true);
-  target.addEventListener("mousedown", onPointer, true);
-  target.addEventListener("blur", onBlur);
+  target.addEventListener("mousedown", onLeave, true);
+  target.addEventListener("blur", onLeave);
   // After the frame that shows the move: its rendering is done once a task queued from the
   // frame's callback runs.
-  const afterFrame = () => {
+  const frame = requestAnimationFrame(() => {
     timer = setTimeout(() => settle(true), 0);
-  };
-  if (typeof requestAnimationFrame === "function") frame = requestAnimationFrame(afterFrame);
-  else afterFrame();
+  });
 }
 
 /**

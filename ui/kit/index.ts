@@ -1,5 +1,6 @@
 export { cn } from "./cn";
 export { Button, steadyFocusClasses } from "./button";
+export { tabBetweenFields } from "./fieldTab";
 export { IconButton } from "./iconButton";
 export {
   Dialog,

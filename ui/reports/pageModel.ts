@@ -344,7 +344,8 @@ const gridColumnGap = tableCellPadding.right;
  * Labelled values in columns: `pairsPerLine` pairs to a line (or the counts of `lineCounts`,
  * line by line). A value stands beside its label, wrapped within the column; a value with a
  * word that would not fit there goes below the label, across the column, and a label wider
- * than its column wraps at its blanks. Both wrap as `wrapText` does (codes after hyphens). Returns the y below the grid plus `trailingGap`.
+ * than its column wraps at its blanks. Both wrap as `wrapText` does (codes after hyphens).
+ * Returns the y below the grid plus `trailingGap`.
  */
 export function drawKeyValueGrid(
   doc: jsPDF,
@@ -394,9 +395,9 @@ export function drawKeyValueGrid(
 
 /**
  * The settings of every report table: plain, 9 pt black text in the report font, wrapped by
- * `wrapText`, cells aligned left and top, head cells bold between two rules, and a rule under the cells of the
- * last body row (or, with `lastEntryStart`, under the last entry, including the cells that
- * span its lines). The table component's own 40 pt page margins keep it off the footer.
+ * `wrapText`, cells aligned left and top, head cells bold between two rules, and a rule under
+ * the cells of the last body row (or, with `lastEntryStart`, under the last entry, including
+ * the cells that span its lines). The table component's own 40 pt page margins keep it off the footer.
  */
 export function reportTableStyle(
   doc: jsPDF,

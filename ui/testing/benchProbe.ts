@@ -572,10 +572,11 @@ async function storeProject(rows: number): Promise<void> {
 /**
  * The mean ms of `focus()` moving back and forth between the first row's nominal and the field
  * after it, each move in a frame of its own, with each field's text selected and with a caret at
- * the end of its text (a field focused by script gets back the selection it had). What a Tab
- * costs in the page: in WebKit a move to or from a field whose text is selected takes time in
- * proportion to what follows the field in the page (the same field costs next to nothing as the
- * body's last element), where a caret costs next to nothing.
+ * the end of its text (a field focused by script gets back the selection it had). What the
+ * browser's own Tab costs in the page: WebKitGTK offers a field's selected text to the desktop
+ * as the primary selection, written out as HTML from the field to the end of the page, so a move
+ * into a field whose text is selected takes time in proportion to what follows the field, where
+ * a caret costs next to nothing.
  */
 async function measureFocusMoves(): Promise<void> {
   const nominal = document.querySelector<HTMLInputElement>(nominalFieldSelector);

@@ -325,8 +325,7 @@ function BlockLabel({ label }: { label: BlockLabelPlace }) {
 export const leaderStroke = { color: colors.muted, width: 0.5 } as const;
 
 /** The size a segment's label is drawn at: a block's 8, a fit's 7. */
-export const segmentLabelSize = (segment: DiagramSegment) =>
-  segment.itemType === "shaft-hole" ? 7 : 8;
+const segmentLabelSize = (segment: DiagramSegment) => (segment.itemType === "shaft-hole" ? 7 : 8);
 
 /** How wide a segment's label is drawn in the diagram's face. */
 export function blockLabelWidth(segment: DiagramSegment): number {

@@ -56,9 +56,10 @@ export const NumericField = memo(function NumericField({
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
     let next = input.value;
-    if (!allowNegative && next !== withoutMinusSigns(next)) {
+    const kept = allowNegative ? next : withoutMinusSigns(next);
+    if (kept !== next) {
       const caret = withoutMinusSigns(next.slice(0, input.selectionStart ?? next.length)).length;
-      next = withoutMinusSigns(next);
+      next = kept;
       // Written here so that the caret stays where it was instead of jumping to the end.
       input.value = next;
       input.setSelectionRange(caret, caret);

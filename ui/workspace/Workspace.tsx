@@ -14,7 +14,6 @@ import {
   useSpecification,
 } from "./storeHooks";
 import { translate } from "../core/texts";
-import { tabBetweenFields } from "../kit/fieldTab";
 import {
   Button,
   Label,
@@ -23,6 +22,7 @@ import {
   Tooltip,
   TooltipContent,
   TooltipTrigger,
+  tabBetweenFields,
   usePanelSync,
 } from "../kit";
 import { imageDiagramRowCount } from "./ChainDiagramImage";
