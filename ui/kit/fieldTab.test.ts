@@ -1,3 +1,6 @@
+import { createElement, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { createPortal } from "react-dom";
+import { render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { tabBetweenFields } from "./fieldTab";
 
@@ -122,13 +125,27 @@ describe("a Tab left to the browser", () => {
     expect(document.activeElement).toBe(field("a"));
   });
 
-  it("when the field is outside the container", () => {
-    const { field } = mount('<input id="b">');
-    const outside = document.createElement("input");
-    document.body.prepend(outside);
+  it("when the field is outside the container, where a portal puts it in its tree", () => {
+    // React hands a key in a portal's field (a dialog's, say) to the handlers of the tree the
+    // portal sits in: the container's handler sees a target that the page holds elsewhere,
+    // here before the container, so that a walk from it would enter the container.
+    const host = document.createElement("div");
+    const container = document.createElement("div");
+    document.body.append(host, container);
+    const portalled = createElement("input", { id: "a" });
+    const tree = createElement(
+      "div",
+      {
+        onKeyDown: (event: ReactKeyboardEvent) =>
+          tabBetweenFields(event.nativeEvent, event.currentTarget),
+      },
+      createElement("input", { id: "b" }),
+      createPortal(portalled, host),
+    );
+    render(tree, { container });
+    const outside = host.querySelector<HTMLInputElement>("#a")!;
     outside.focus();
     expect(press("Tab")).toBe(true);
     expect(document.activeElement).toBe(outside);
-    expect(field("b")).not.toBe(document.activeElement);
   });
 });

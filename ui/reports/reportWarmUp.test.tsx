@@ -61,7 +61,7 @@ async function openFileMenu() {
   });
 }
 
-describe("the first report's preparation", { timeout: 20_000 }, () => {
+describe("the first report's preparation", () => {
   beforeEach(() => {
     vi.stubGlobal("Worker", CountingWorker);
     vi.stubGlobal(

@@ -23,7 +23,7 @@ function renderButton() {
   );
 }
 
-describe("ExportPdfButton", { timeout: 20_000 }, () => {
+describe("ExportPdfButton", () => {
   beforeEach(() => {
     exportMock.run.mockReset();
     // The tooltip measures itself when it opens on hover.

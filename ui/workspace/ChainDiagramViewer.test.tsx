@@ -24,8 +24,7 @@ const drawing = () => document.querySelector("svg[data-slot=chain-diagram]") as 
 
 afterEach(() => act(() => appActions.setLocale("en-US")));
 
-// Rendering the whole view in jsdom is slow on a loaded machine; these cases wait longer.
-describe("ChainDiagramViewer", { timeout: 20000 }, () => {
+describe("ChainDiagramViewer", () => {
   it("shows the placeholder while nothing is drawn", () => {
     renderViewer([normalizeChainRow({})]);
     expect(screen.getByText("Dimension Chain Diagram")).toBeInTheDocument();
@@ -98,7 +97,7 @@ function boxWithRoom(height = 408) {
 
 afterEach(() => vi.restoreAllMocks());
 
-describe("the fit of the drawing", { timeout: 20000 }, () => {
+describe("the fit of the drawing", () => {
   it.each([
     // rows, box height, the drawing's width: fitted whole where readable, else to the box's width
     ["the seed chain in a short box, fitted whole", 3, 150, 520 * (142 / 172)],
@@ -114,7 +113,7 @@ describe("the fit of the drawing", { timeout: 20000 }, () => {
   });
 });
 
-describe("a long chain's diagram", { timeout: 20000 }, () => {
+describe("a long chain's diagram", () => {
   it("is drawn from its layout, band by band, only where it is seen, and again where a scroll brings it", async () => {
     const contexts: ReturnType<typeof recordingContext>[] = [];
     const { getContext } = HTMLCanvasElement.prototype;
@@ -132,15 +131,13 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       // Fitted to the box's width: the whole drawing is tall, and the box scrolls.
       expect(box.style.width).toBe("600px");
       expect(parseFloat(box.style.height)).toBeGreaterThan(19000);
-      // The picture waits for a pause and draws its bands in tasks apart: give a loaded
-      // machine time.
-      const drawn = { timeout: 10_000 };
+      // The picture waits for a pause and draws its bands in tasks apart.
       const shown = async () =>
         waitFor(() => {
           const canvas = box.querySelector("canvas");
           if (canvas === null) throw new Error("no picture shown yet");
           return canvas;
-        }, drawn);
+        });
       const canvas = await shown();
       // The part in view and half a view more below it, not the whole drawing.
       expect([canvas.width, canvas.height]).toEqual([600, 612]);
@@ -159,10 +156,7 @@ describe("a long chain's diagram", { timeout: 20000 }, () => {
       const scroller = document.querySelector("[data-chain-diagram]") as HTMLElement;
       vi.spyOn(box, "getBoundingClientRect").mockReturnValue(new DOMRect(0, -5000, 600, 19000));
       act(() => void fireEvent.scroll(scroller));
-      await waitFor(
-        () => expect(box.querySelector("canvas")?.style.top).toBe(`${5000 - 204}px`),
-        drawn,
-      );
+      await waitFor(() => expect(box.querySelector("canvas")?.style.top).toBe(`${5000 - 204}px`));
       const later = texts(contexts.at(-1)!);
       // 5,000 px at 600 / 520 px per unit is about drawing row 154.
       expect(later.some((text) => text?.startsWith("P154="))).toBe(true);

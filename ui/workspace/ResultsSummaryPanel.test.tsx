@@ -43,8 +43,7 @@ afterEach(() => {
   });
 });
 
-// Rendering the whole view in jsdom is slow on a loaded machine; these cases wait longer.
-describe("ResultsSummaryPanel", { timeout: 20000 }, () => {
+describe("ResultsSummaryPanel", () => {
   it("shows the seed chain's verdict, values, chart and recap", async () => {
     loadChain(seedChainRows());
     render(<ResultsSummaryPanel />);

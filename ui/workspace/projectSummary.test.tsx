@@ -88,7 +88,7 @@ describe("summary rows", () => {
   });
 });
 
-describe("ProjectSummaryDialog", { timeout: 20_000 }, () => {
+describe("ProjectSummaryDialog", () => {
   beforeEach(() => {
     act(() => {
       appActions.setLocale("en-US");

@@ -77,7 +77,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-describe("the chart and the diagram", { timeout: 20000 }, () => {
+describe("the chart and the diagram", () => {
   it("follow a nominal's keys once typing pauses; the figures and the field follow each key", async () => {
     const user = userEvent.setup({ delay: null });
     renderViews();
