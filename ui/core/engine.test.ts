@@ -18,7 +18,14 @@ import {
   worstCaseContribution,
   type Analysis,
 } from "./engine";
-import { defaultSpecification, seedChainRows, type ChainRow, type Specification } from "./records";
+import { computeChartGeometry } from "./chartGeometry";
+import {
+  defaultSpecification,
+  gasketSpecLimits,
+  seedChainRows,
+  type ChainRow,
+  type Specification,
+} from "./records";
 import { normalizeChainRow } from "./normalize";
 
 const linear = (fields: Partial<ChainRow> = {}): ChainRow =>
@@ -312,6 +319,50 @@ describe("gasket compression", () => {
       result.gasketCompressionMidPct,
       result.gasketCompressionMaxPct,
     ]).toEqual(["NA", "NA", "NA"]);
+  });
+});
+
+describe("against the limits a gasket band derives", () => {
+  // N 2 ± 0.1 compressed 20 % to 40 %: every gasket of the band holds between 1.26 and 1.52.
+  const gasket = (tolerance: number) => {
+    const limits = gasketSpecLimits(2, 20, 40, tolerance);
+    return {
+      objectiveType: "gasket-compression" as const,
+      gasketNominalGap: 2,
+      gasketTolerance: tolerance,
+      gasketMinCompressionPct: 20,
+      gasketMaxCompressionPct: 40,
+      lowerLimit: limits.lower,
+      upperLimit: limits.upper,
+    };
+  };
+
+  it("a gap of 1.40 ± 0.21 is NOT OK, though it lies within one gasket's limits", () => {
+    const rows = [linear({ nominalDim: 1.4, dimTolerance: 0.21, cp: 2 })];
+    // Within 1.14 and 1.68 (the thickest gasket at the minimum, the thinnest at the maximum)
+    // it would pass, while a 1.9 mm gasket at a gap of 1.61 is compressed 15 % only.
+    expect(analyse(rows, { lowerLimit: 1.14, upperLimit: 1.68 }).analysisOutcome).toBe("OK");
+    const result = analyse(rows, gasket(0.1));
+    expect(result.analysisOutcome).toBe("NOT OK");
+    expect(result.cpk).toBeCloseTo(0.12 / 0.105, 10);
+    // The compressions stay those of the nominal thickness.
+    expect(result.gasketCompressionMinPct).toBeCloseTo(19.5, 10);
+    expect(result.gasketCompressionMaxPct).toBeCloseTo(40.5, 10);
+  });
+
+  it.each([
+    ["with a spread", [linear({ nominalDim: 1.35, dimTolerance: 0.01 })]],
+    ["without a spread", [linear({ nominalDim: 1.35 })]],
+  ])("is NOT OK where the band closes the window (lower 1.5 above upper 1.2), %s", (_c, rows) => {
+    const fields = gasket(0.5);
+    expect(fields.lowerLimit).toBeGreaterThan(fields.upperLimit as number);
+    const result = analyse(rows, fields);
+    expect(result.analysisOutcome).toBe("NOT OK");
+    for (const value of [result.cp, result.cpk]) {
+      if (value !== "NA") expect(Number.isFinite(value)).toBe(true);
+    }
+    const chart = computeChartGeometry(result, fields.lowerLimit, fields.upperLimit);
+    expect(JSON.stringify(chart) ?? "").not.toMatch(/NaN|Infinity/);
   });
 });
 

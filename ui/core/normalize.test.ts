@@ -282,6 +282,21 @@ describe("normalizeChain", () => {
     const derived = normalizeChain({ specification: gasket }).specification;
     expect(derived.upperLimit).toBeCloseTo(4, 12);
     expect(derived.lowerLimit).toBeCloseTo(1, 12);
+    // A chain stored with the limits of one gasket of the band (2.1 × 0.8, 1.9 × 0.6) gets
+    // those of every gasket in it.
+    const stored = normalizeChain({
+      specification: {
+        ...gasket,
+        gasketNominalGap: 2,
+        gasketTolerance: 0.1,
+        gasketMinCompressionPct: 20,
+        gasketMaxCompressionPct: 40,
+        lowerLimit: 1.14,
+        upperLimit: 1.68,
+      },
+    }).specification;
+    expect(stored.lowerLimit).toBeCloseTo(1.26, 12);
+    expect(stored.upperLimit).toBeCloseTo(1.52, 12);
     const open = normalizeChain({ specification: { ...gasket, gasketNominalGap: null } });
     expect([open.specification.lowerLimit, open.specification.upperLimit]).toEqual(["NA", "NA"]);
   });

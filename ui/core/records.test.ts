@@ -115,7 +115,13 @@ describe("gasketSpecLimits", () => {
     // thickness, min %, max %, tolerance, lower, upper
     [null, 20, 80, 0.1, "NA", "NA"],
     [5, 20, 80, null, 5 * (1 - 0.8), 4],
-    [5, 20, 80, 0.5, 4.5 * (1 - 0.8), 5.5 * 0.8],
+    // Every gasket of the band: the thickest within the maximum at the smallest gap, the
+    // thinnest up to the minimum at the largest.
+    [5, 20, 80, 0.5, 5.5 * (1 - 0.8), 4.5 * 0.8],
+    [2, 20, 40, 0.1, 2.1 * 0.6, 1.9 * 0.8],
+    [2, 20, 40, 0, 2 * 0.6, 2 * 0.8],
+    // A band too wide for the compression range: the window closes, lower above upper.
+    [2, 20, 40, 0.5, 2.5 * 0.6, 1.5 * 0.8],
     [5, null, 80, null, 5 * (1 - 0.8), "NA"],
     [5, 20, null, null, "NA", 4],
     [0, 20, 80, null, 0, 0],

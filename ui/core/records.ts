@@ -189,8 +189,11 @@ export function seedChainRows(locale = "en-US"): ChainRow[] {
 }
 
 /**
- * Limits derived from a gasket: the thickest gasket at minimum compression bounds
- * the gap from above, the thinnest at maximum compression from below.
+ * Limits derived from a gasket, held by every gasket within its tolerance: at a given gap the
+ * thinnest gasket is compressed the least, so it must still reach the minimum compression at
+ * the largest gap, and the thickest is compressed the most, so it must stay within the maximum
+ * at the smallest gap. A tolerance too wide for the compression range gives a lower limit above
+ * the upper one: no gap holds every gasket, and the verdict against such limits is never OK.
  */
 export function gasketSpecLimits(
   thickness: number | null,
@@ -201,8 +204,8 @@ export function gasketSpecLimits(
   if (thickness === null) return { lower: "NA", upper: "NA" };
   const t = tolerance ?? 0;
   return {
-    lower: maxCompressionPct === null ? "NA" : (thickness - t) * (1 - maxCompressionPct / 100),
-    upper: minCompressionPct === null ? "NA" : (thickness + t) * (1 - minCompressionPct / 100),
+    lower: maxCompressionPct === null ? "NA" : (thickness + t) * (1 - maxCompressionPct / 100),
+    upper: minCompressionPct === null ? "NA" : (thickness - t) * (1 - minCompressionPct / 100),
   };
 }
 

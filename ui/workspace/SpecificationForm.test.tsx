@@ -67,16 +67,16 @@ describe("SpecificationForm", () => {
     expect(spec()).toMatchObject({ lowerLimit: "NA", upperLimit: "NA" });
     await user.type(box("Gasket Tolerance (±)"), "0.1");
     await user.type(box("Min Compression %"), "10");
-    expect(spec().upperLimit).toBeCloseTo(1.89, 12);
+    expect(spec().upperLimit).toBeCloseTo(1.71, 12);
     expect(spec().lowerLimit).toBe("NA");
     await user.type(box("Max Compression %"), "-30");
     expect(spec().gasketMaxCompressionPct).toBe(30);
-    expect(spec().lowerLimit).toBeCloseTo(1.33, 12);
+    expect(spec().lowerLimit).toBeCloseTo(1.47, 12);
 
     // Switching off keeps the last derived limits, now shown in the limit fields.
     await user.click(gasketSwitch());
     expect(spec().objectiveType).toBe("limits");
-    expect(spec().lowerLimit).toBeCloseTo(1.33, 12);
+    expect(spec().lowerLimit).toBeCloseTo(1.47, 12);
     expect(box("Upper Spec Limit").value).toBe(String(spec().upperLimit));
   });
 

@@ -339,10 +339,26 @@ describe("worked examples agree with the engine", () => {
       expect(text).toContain(`LSL = 5 \\times (1 - 0.80) = ${(bare.lower as number).toFixed(1)}`);
     }
     const toleranced = gasketSpecLimits(5, 20, 80, 0.2);
-    const zh = article("gasket-tim", "zh-CN");
-    expect(zh).toContain(`USL = 5.2 \\times 0.80 = ${(toleranced.upper as number).toFixed(2)}`);
-    expect(zh).toContain(`LSL = 4.8 \\times 0.20 = ${(toleranced.lower as number).toFixed(2)}`);
+    for (const language of languages) {
+      const text = article("gasket-tim", language);
+      const upper = (toleranced.upper as number).toFixed(2);
+      const lower = (toleranced.lower as number).toFixed(2);
+      expect(text).toContain(`USL = 4.8 \\times 0.80 = ${upper}`);
+      expect(text).toContain(`LSL = 5.2 \\times 0.20 = ${lower}`);
+    }
   });
+
+  it.each(["gasket-tim", "statistics"])(
+    "%s gives the limits that every gasket of the band holds (both languages)",
+    (topic) => {
+      // The thinnest gasket bounds the largest gap, the thickest the smallest.
+      for (const language of languages) {
+        const text = article(topic, language);
+        expect(text).toContain("USL = (N - t)\\left(1 - \\frac{\\text{min compression}}{100}");
+        expect(text).toContain("LSL = (N + t)\\left(1 - \\frac{\\text{max compression}}{100}");
+      }
+    },
+  );
 
   it("compression percentages at μ = 4 and WC = 0.1 of a 5 mm gasket (gasket, both languages)", () => {
     // One row of nominal 4 and tolerance 0.1 gives μ = 4 and WC = 0.1.
