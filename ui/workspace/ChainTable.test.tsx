@@ -121,7 +121,9 @@ describe("ChainTable", () => {
     const body = within(bodies()[0]);
     await user.type(body.getByRole("textbox", { name: "Part" }), "2");
     await user.type(body.getByRole("textbox", { name: "Description" }), "!");
-    await user.type(body.getByRole("textbox", { name: "Dimension tolerance ±" }), "-5");
+    // A tolerance takes no sign: the minus typed before the figure goes.
+    await user.clear(body.getByRole("textbox", { name: "Dimension tolerance ±" }));
+    await user.type(body.getByRole("textbox", { name: "Dimension tolerance ±" }), "-0.25");
     await user.type(body.getByRole("textbox", { name: "Cp" }), ".3");
     await user.clear(body.getByRole("textbox", { name: "No." }));
     expect(rows()[0]).toMatchObject({

@@ -119,15 +119,17 @@ describe("NumericField", () => {
     expect(field()).not.toHaveAttribute("aria-invalid");
   });
 
-  // A tolerance field: a leading minus goes, an exponent's stays, typed or pasted.
+  // A tolerance field: the number's own minus goes, every other stays, typed or pasted; a text
+  // that keeps a minus where none belongs does not read, and leaves the value as it was.
   it.each([
     ["1e-3", "1e-3", "0.001"],
     ["5.0E-03", "5.0E-03", "0.005"],
     ["-0.3", "0.3", "0.3"],
+    [" -0.3", " 0.3", "0.3"],
+    ["+-0.3", "+0.3", "0.3"],
+    ["--0.3", "0.3", "0.3"],
     ["-1e-3", "1e-3", "0.001"],
-    ["1e--3", "1e-3", "0.001"],
     ["1,5e-3", "1,5e-3", "0.0015"],
-    ["3-2", "32", "32"],
   ])("where negatives are not allowed, %j reads as %j", async (typed, shown, read) => {
     const user = userEvent.setup({ delay: null });
     render(<Harness initial={null} allowNegative={false} />);
@@ -140,13 +142,74 @@ describe("NumericField", () => {
     expect(value()).toBe(read);
   });
 
+  it.each(["5e+-3", "1e--3", "3-2", "e-3"])(
+    "where negatives are not allowed, keeps the minus of %j, which then does not read",
+    async (text) => {
+      const user = userEvent.setup({ delay: null });
+      render(<Harness initial={0.5} allowNegative={false} />);
+      await user.tripleClick(field());
+      await user.paste(text);
+      expect(field()).toHaveValue(text);
+      expect(field()).toHaveAttribute("aria-invalid", "true");
+      expect(value()).toBe("0.5");
+    },
+  );
+
+  // Editing the digits before the e of "5e-3" passes through "e-3", whose minus is no sign.
+  it.each<[string, (user: ReturnType<typeof userEvent.setup>) => Promise<void>]>([
+    [
+      "Backspace after the 5",
+      async (user) => {
+        await user.type(field(), "{Backspace}2", {
+          initialSelectionStart: 1,
+          initialSelectionEnd: 1,
+        });
+      },
+    ],
+    [
+      "Home and Delete",
+      async (user) => {
+        await user.keyboard("{Home}{Delete}2");
+      },
+    ],
+    [
+      "the 5 selected and typed over",
+      async (user) => {
+        await user.type(field(), "2", { initialSelectionStart: 0, initialSelectionEnd: 1 });
+      },
+    ],
+    [
+      "the 5 cut and 2 typed",
+      async (user) => {
+        field().setSelectionRange(0, 1);
+        await user.cut();
+        await user.keyboard("2");
+      },
+    ],
+  ])(
+    "where negatives are not allowed, 5e-3 edited into 2e-3 by %s reads 0.002",
+    async (_path, edit) => {
+      const user = userEvent.setup({ delay: null });
+      const reported: (number | null)[] = [];
+      render(<Harness initial={null} allowNegative={false} onValue={(v) => reported.push(v)} />);
+      await user.type(field(), "5e-3");
+      expect(value()).toBe("0.005");
+      reported.length = 0;
+      await edit(user);
+      expect(field()).toHaveValue("2e-3");
+      expect(value()).toBe("0.002");
+      // Nothing on the way was taken for another number (3, 2000).
+      expect(reported).toEqual([0.002]);
+    },
+  );
+
   it("keeps the caret where a dropped minus sign was typed", async () => {
     const user = userEvent.setup({ delay: null });
     render(<Harness initial={null} allowNegative={false} />);
     await user.type(field(), "1e-3");
-    await user.type(field(), "-5", { initialSelectionStart: 1, initialSelectionEnd: 1 });
-    expect(field()).toHaveValue("15e-3");
-    expect(value()).toBe("0.015");
+    await user.type(field(), "-5", { initialSelectionStart: 0, initialSelectionEnd: 0 });
+    expect(field()).toHaveValue("51e-3");
+    expect(value()).toBe("0.051");
   });
 
   it("keeps negatives where they are allowed, telling -0 from 0", async () => {

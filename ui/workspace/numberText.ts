@@ -24,19 +24,22 @@ export function readNumberEntry(text: string): NumberEntry {
   return value === null ? { readable: false } : { readable: true, value };
 }
 
-/** A decimal number's digits up to and including the e of its exponent ("5.0E", "1,5e"). */
-const beforeExponentSign = /^\s*\+?(\d+[.,]?\d*|[.,]\d+)[eE]$/;
+/** What may stand before a number's own sign: blanks and a leading plus. */
+const beforeNumberSign = /^\s*\+?\s*$/;
 
 /**
- * The text of a field that takes no negative value: every minus sign is dropped except the
- * one right after the e of an exponent, so that "-0.3" reads 0.3 and "5.0E-03" still reads
- * 0.005. Whether a minus stays depends only on the text before it, so the text before the
- * caret, passed through here, gives the caret's new place.
+ * The text of a field that takes no negative value: a minus sign that would be the number's
+ * own (at the start, after blanks or a leading plus) is dropped, every other one stays, so that
+ * "-0.3" reads 0.3 while "5.0E-03" still reads 0.005. A minus elsewhere is kept even where it
+ * makes the text unreadable ("5e+-3", or "e-3" while the digits before the e are retyped): the
+ * field is then marked, where dropping it would have made another number of it (5e+3, 2e3).
+ * Whether a minus stays depends only on the text before it, so the text before the caret,
+ * passed through here, gives the caret's new place.
  */
 export function withoutMinusSigns(text: string): string {
   let kept = "";
   for (const character of text) {
-    if (character !== "-" || beforeExponentSign.test(kept)) kept += character;
+    if (character !== "-" || !beforeNumberSign.test(kept)) kept += character;
   }
   return kept;
 }
