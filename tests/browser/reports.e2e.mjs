@@ -607,6 +607,40 @@ export const reportsCases = [
       }
     },
   ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `signed figures (${locale}): no line of either report ends on a minus whose figure goes on in the next`,
+    async ({ page }) => {
+      await openReportsPage(page);
+      const built = await page.evaluate(
+        ([l]) => window.reportHarness.signedFiguresReports(l),
+        [locale],
+      );
+      for (const kind of ["chain", "project"]) {
+        const path = join(outDir, `signed-${kind}-${locale}.pdf`);
+        writeFileSync(path, Buffer.from(built[kind], "base64"));
+        if (keep)
+          execFileSync("pdftoppm", [
+            "-r",
+            "80",
+            "-png",
+            path,
+            join(outDir, `signed-${kind}-${locale}`),
+          ]);
+        expectReadableLayout(path);
+        // As laid out (poppler joins a word broken at its line's end hyphen otherwise): a minus
+        // that ends a cell's line after a sign's place, or after an exponent's e.
+        const cut = run("pdftotext", "-layout", path, "-")
+          .split("\n")
+          .filter((line) =>
+            /[^A-Za-z0-9\s]-(\s|$)|[\d.][eE]-(\s|$)/.test(line),
+          );
+        assert(
+          cut.length === 0,
+          `${kind}: a sign cut from its figure:\n${cut.join("\n")}`,
+        );
+      }
+    },
+  ]),
   [
     "a 20-chain project report prints readably",
     async ({ page }) => {

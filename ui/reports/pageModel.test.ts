@@ -150,8 +150,26 @@ describe("a table cell's lines", () => {
     ["an opening bracket never ends one", "孔板安装（B板）", 10, ["孔板安装", "（B板）"]],
     ["Chinese beside a code", "轴 SHAFT-SEAT", 9, ["轴 SHAFT-", "SEAT"]],
     ["an empty text is one empty line", "", 10, [""]],
+    [
+      "a deviation's minus after a slash or a blank stays with its figure",
+      "H7 +0.022/-0.012 -0.0025",
+      10,
+      ["H7", "+0.022/-0.", "012", "-0.0025"],
+    ],
+    ["an exponent's minus stays with its digits", "(1e-4) AB-CDE", 5, ["(1e-4", ") AB-", "CDE"]],
   ])("%s", (_, text, width, lines) => {
     expect(wrapText(doc(), text, width)).toEqual(lines);
+  });
+
+  test("no line ends on a minus sign whose figure goes on in the next, at any width", () => {
+    const text = "Bore H7 +0.022/-0.012 and -0.0025 (1e-4) 1.5E-3, 下偏差-0.012 ±(-3)";
+    for (let width = 4; width <= 40; width += 1) {
+      const lines = wrapText(doc(), text, width);
+      expect(lines.join("").replace(/\s/g, "")).toBe(text.replace(/\s/g, ""));
+      for (let index = 1; index < lines.length; index += 1) {
+        expect(`${lines[index - 1]}|${lines[index]}`, `width ${width}`).not.toMatch(/-\|[\d.]/);
+      }
+    }
   });
 });
 

@@ -272,14 +272,17 @@ const chinese = "\\u2e80-\\u9fff\\uff00-\\uffef";
 const closing = "，。、；：？！）》」』】〕…";
 const opening = "（《「『【〔";
 /**
- * Where a word may break: after a hyphen that joins two parts of it (a part code's
- * "HOUSING-LEFT-…"; a leading minus sign stays with its figure), and on either side of a
- * Chinese character, except before closing and after opening punctuation.
+ * Where a word may break: after a hyphen that joins two parts of it, that is one between a
+ * Latin letter or a digit and something other than a hyphen (a part code's "HOUSING-LEFT-…"),
+ * but never after a minus sign, which stays with its figure: one after anything else
+ * ("+0.022/-0.012", "(-3", "下偏差-0.012") or after the e of an exponent ("1e-4"); and on
+ * either side of a Chinese character, except before closing and after opening punctuation.
  */
 const wordBreaks = new RegExp(
-  `(?<=[^-]-)(?=[^-])` +
+  `(?<=[\\p{L}\\p{N}]-)(?<![${chinese}]-)(?=[^-])(?!(?<=[\\d.][eE]-)\\d)` +
     `|(?<=[${chinese}])(?<![${opening}])(?![${closing}])` +
     `|(?=[${chinese}])(?![${closing}])(?<![${opening}])`,
+  "u",
 );
 
 /** The width of the widest piece of the text that `wrapText` keeps whole (current font and size). */
@@ -311,8 +314,14 @@ export function wrapText(
         }
         if (line !== "") lines.push(line);
         line = "";
-        // Character by character; the hyphen that ends the piece stays with the one before it.
-        const units = Array.from(piece);
+        // Character by character; the hyphen that ends the piece stays with the one before it,
+        // and a minus within it (a sign, which no line ends on) with the one after it.
+        const units: string[] = [];
+        for (const unit of Array.from(piece)) {
+          const previous = units.at(-1);
+          if (previous?.endsWith("-")) units[units.length - 1] = previous + unit;
+          else units.push(unit);
+        }
         if (units.length > 1 && units[units.length - 1] === "-") {
           units.splice(-2, 2, units.slice(-2).join(""));
         }

@@ -295,3 +295,30 @@ export function typedSignsProject(locale = "en-US"): Project {
   });
   return { ...threeChainProject(locale, `Pump ${price}`), chains: [chain, nokChain(locale)] };
 }
+
+/**
+ * A description that quotes deviations, with signs after slashes, blanks and brackets and in
+ * exponents, at so many places that some come to the end of a line in every column.
+ */
+export const signedFigures =
+  "Bore H7 +0.022/-0.012 and -0.0025 (1e-4), shaft g6 -0.007/-0.020; bore H8 +0.033/-0.001, " +
+  "gap +0.04/-0.007 at 1.5e-3 (-0.01), seat k6 +0.015/-0.002 or (-0.3/-0.1) and 2e-5/-1e-6, " +
+  "孔下偏差-0.012，轴上偏差-0.007";
+
+/** A chain whose descriptions, notes and codes quote signed figures (`signedFigures`). */
+export function signedFiguresProject(locale = "en-US"): Project {
+  const base = okChain(locale);
+  const rows = fixedRows("signed", locale).map((row) => ({
+    ...row,
+    partCode: plmPartCodes[0],
+    description: signedFigures,
+    ...(row.itemType === "shaft-hole" ? { shaftDescription: signedFigures } : {}),
+  }));
+  const chain = normalizeChain({
+    ...base,
+    id: "chain-signed",
+    header: { ...base.header, calculatedInterface: signedFigures, notes: signedFigures },
+    chainRows: rows,
+  });
+  return { ...threeChainProject(locale), chains: [chain] };
+}

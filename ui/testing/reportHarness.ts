@@ -33,6 +33,7 @@ import {
   plmHeaderCodes,
   plmPartCodes,
   threeChainProject,
+  signedFiguresProject,
   typedSigns,
   typedSignsProject,
   unbrokenPartCode,
@@ -215,6 +216,14 @@ const harness = {
     const project = typedSignsProject(locale);
     return {
       signs: typedSigns,
+      chain: await bytesOf(buildChainReport(chainInput(project, project.chains[0], locale))),
+      project: await bytesOf(buildProjectReport(projectInput(project, locale))),
+    };
+  },
+  /** The chain report and project report of a chain whose texts quote signed figures. */
+  signedFiguresReports: async (locale: Locale) => {
+    const project = signedFiguresProject(locale);
+    return {
       chain: await bytesOf(buildChainReport(chainInput(project, project.chains[0], locale))),
       project: await bytesOf(buildProjectReport(projectInput(project, locale))),
     };
