@@ -294,7 +294,7 @@ describe("ChainTable", () => {
     expect(rows()[0].nominalDim).toBe(85);
   });
 
-  it("starts a chain shown afresh at the left edge, and keeps the place through an edit", async () => {
+  it("starts a chain shown afresh at its top-left, and keeps the place through an edit", async () => {
     const user = userEvent.setup({ delay: null });
     render(
       <TooltipProvider>
@@ -304,12 +304,14 @@ describe("ChainTable", () => {
       </TooltipProvider>,
     );
     const viewport = document.querySelector<HTMLElement>("[data-slot=scroll-area-viewport]")!;
-    const scrolledRight = () => {
+    const scrolled = () => {
       viewport.scrollLeft = 120;
+      viewport.scrollTop = 400;
     };
-    scrolledRight();
+    const place = () => [viewport.scrollLeft, viewport.scrollTop];
+    scrolled();
     await user.type(within(bodies()[0]).getByRole("textbox", { name: "Cp" }), "5");
-    expect(viewport.scrollLeft).toBe(120);
+    expect(place()).toEqual([120, 400]);
     const saved = appStore.getState().project;
     const shownAfresh: [string, () => void][] = [
       ["a chain added", () => appActions.addToleranceChain()],
@@ -318,9 +320,9 @@ describe("ChainTable", () => {
       ["a project opened", () => appActions.loadProject(null, saved)],
     ];
     for (const [name, show] of shownAfresh) {
-      scrolledRight();
+      scrolled();
       act(show);
-      expect(viewport.scrollLeft, name).toBe(0);
+      expect(place(), name).toEqual([0, 0]);
     }
   });
 

@@ -281,14 +281,16 @@ export function ChainTable() {
   const headers = chainTableHeaders(locale);
   const headRef = useRef<HTMLTableSectionElement>(null);
   // A chain shown afresh (another one selected or added, a project created or opened) starts at
-  // the left edge, with No. and Type in view, wherever the last one was scrolled to sideways; an
-  // edit of the chain shown keeps its place.
+  // its top-left, with the column heads, the first rows, No. and Type in view, wherever the last
+  // one was scrolled to; an edit of the chain shown keeps its place.
   useEffect(
     () =>
       appStore.subscribe((state, previous) => {
         if (state.workingCopyId === previous.workingCopyId) return;
         const viewport = headRef.current?.closest("[data-slot=scroll-area-viewport]");
-        if (viewport) viewport.scrollLeft = 0;
+        if (!viewport) return;
+        viewport.scrollLeft = 0;
+        viewport.scrollTop = 0;
       }),
     [],
   );
