@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -65,11 +66,13 @@ FileDialogOptions parse_file_dialog_options(const json& args) {
 
 DefaultPath split_default_path(std::string_view path) {
     DefaultPath parts;
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
+    if (path.empty() || path.front() != '/') {
+        // A name alone, such as a project's ("Gearbox H7/k6"): no file name holds a slash.
         parts.name = std::string(path);
+        std::replace(parts.name.begin(), parts.name.end(), '/', '_');
         return parts;
     }
+    const auto slash = path.rfind('/');
     parts.folder = std::string(path.substr(0, slash == 0 ? 1 : slash));
     parts.name = std::string(path.substr(slash + 1));
     return parts;
@@ -272,15 +275,15 @@ void DialogService::show_file_dialog(bool save, const FileDialogOptions& options
         gtk_file_chooser_add_filter(chooser, gtk_filter);  // the chooser takes the reference
     }
 
-    // Without a folder of its own the dialog opens in the home folder, not wherever the
-    // process happened to start.
-    const bool names_folder =
-        options.default_path && options.default_path->find('/') != std::string::npos;
+    // Only an absolute default path names a folder. Without one the dialog opens in the home
+    // folder, not wherever the process happened to start.
+    const bool names_folder = options.default_path && options.default_path->starts_with('/');
     if (!names_folder)
         gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     if (options.default_path) {
         const DefaultPath parts = split_default_path(*options.default_path);
-        const bool folder_itself = g_file_test(options.default_path->c_str(), G_FILE_TEST_IS_DIR);
+        const bool folder_itself =
+            names_folder && g_file_test(options.default_path->c_str(), G_FILE_TEST_IS_DIR);
         if (folder_itself) {
             gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
         } else if (save) {

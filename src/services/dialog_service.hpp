@@ -39,8 +39,8 @@ struct FileDialogOptions {
 // Reads the `options` member of an open or save call (missing members keep their defaults).
 FileDialogOptions parse_file_dialog_options(const nlohmann::json& args);
 
-// A default path split into the folder the dialog opens in and the name it proposes: a full
-// path gives both, a bare file name only the name.
+// A default path split into the folder the dialog opens in and the name it proposes: an
+// absolute path gives both; any other is a file name alone, its slashes replaced by "_".
 struct DefaultPath {
     std::string folder;
     std::string name;

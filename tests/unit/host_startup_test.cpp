@@ -265,15 +265,23 @@ TEST(DialogOptions, ReadsFiltersAndDefaultPath) {
 }
 
 TEST(DialogOptions, SplitsDefaultPaths) {
-    auto full = split_default_path("/home/u/reports/chain.pdf");
-    EXPECT_EQ(full.folder, "/home/u/reports");
-    EXPECT_EQ(full.name, "chain.pdf");
-    auto bare = split_default_path("Untitled Project.kestrane.json");
-    EXPECT_EQ(bare.folder, "");
-    EXPECT_EQ(bare.name, "Untitled Project.kestrane.json");
-    auto root = split_default_path("/a.pdf");
-    EXPECT_EQ(root.folder, "/");
-    EXPECT_EQ(root.name, "a.pdf");
+    // Only an absolute path names a folder; anything else, a project's name say, is a name
+    // alone, whose slashes no file name can hold.
+    const struct {
+        std::string_view path, folder, name;
+    } cases[] = {
+        {"/home/u/reports/chain.pdf", "/home/u/reports", "chain.pdf"},
+        {"/a.pdf", "/", "a.pdf"},
+        {"Untitled Project.kestrane.json", "", "Untitled Project.kestrane.json"},
+        {"Gearbox ⌀25 H7/k6 — PLM-PRJ-0042.kestrane.json", "",
+         "Gearbox ⌀25 H7_k6 — PLM-PRJ-0042.kestrane.json"},
+        {"reports/a/b.pdf", "", "reports_a_b.pdf"},
+    };
+    for (const auto& c : cases) {
+        const auto parts = split_default_path(c.path);
+        EXPECT_EQ(parts.folder, c.folder) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+    }
 }
 
 TEST(DialogOptions, AppendsTheFirstExtensionToATypedNameWithoutOne) {
