@@ -37,7 +37,7 @@ export async function renderers() {
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
         `export { defaultSpecification, seedChainRows } from ${from("core/records.ts")};`,
         `export { normalizeChainRow } from ${from("core/normalize.ts")};`,
-        `export { crowdedChains } from ${from("testing/crowdedChains.ts")};`,
+        `export { crowdedChains, wideLabelChains } from ${from("testing/crowdedChains.ts")};`,
       ].join("\n"),
     );
     const output = await build({
@@ -253,14 +253,14 @@ function canvasAgainstSvg(page, count, scale, perBand, tolerance, from, to) {
 }
 
 /**
- * In the page: the diagram's SVG text of each chain drawn in the document, every text's box as
- * Chromium sets it (`getBBox`); answers the pairs of boxes that overlap and the boxes that leave
- * the drawing.
+ * In the page: the diagram's SVG text of each chain (crowded rows, part codes wider than the
+ * drawing) drawn in the document, every text's box as Chromium sets it (`getBBox`); answers the
+ * pairs of boxes that overlap and the boxes that leave the drawing.
  */
 function diagramTextClashes(page) {
   return page.evaluate(() => {
     const r = window.kestraneRenderers;
-    const chains = r.crowdedChains();
+    const chains = { ...r.crowdedChains(), ...r.wideLabelChains() };
     const found = {};
     for (const [name, rows] of Object.entries(chains)) {
       const specification = r.defaultSpecification;
@@ -296,7 +296,7 @@ function diagramTextClashes(page) {
 
 export const resultsCases = [
   [
-    "no two texts of a diagram with crowded rows overlap as Chromium sets them",
+    "no two texts of a diagram with crowded rows or wide part codes overlap or leave it as Chromium sets them",
     async ({ page, url }) => {
       await openWithRenderers(page, url);
       for (const [name, { texts, clashes }] of Object.entries(

@@ -12,14 +12,18 @@ import {
   fitGlyph,
   fitRowGeometry,
   groupDiagramRows,
+  labelEdge,
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
   segmentExtent,
+  shortenedLabel,
   steppedZoom,
   viewerFitFactor,
   type DiagramLayout,
+  type DiagramSegment,
 } from "./diagramLayout";
+import { estimatedLabelWidth } from "./chartGeometry";
 import { computeNominalGap } from "./engine";
 import {
   defaultSpecification,
@@ -28,6 +32,7 @@ import {
   type ShaftHoleOrder,
 } from "./records";
 import { normalizeChainRow } from "./normalize";
+import { widePartCode, wideLabelChains } from "../testing/crowdedChains";
 
 const linear = (partCode: string, nominalDim: number | null, direction = 1) =>
   normalizeChainRow({ partCode, nominalDim, direction });
@@ -234,6 +239,103 @@ describe("diagramMetrics", () => {
       dimLineY: 64,
     });
     expect(diagramMetrics(layout, 260).scale(12)).toBe(240);
+  });
+});
+
+describe("labels wider than the drawing", () => {
+  const measure = (text: string) => estimatedLabelWidth(text, 8);
+  const valueText = (segment: DiagramSegment) => `=${segment.value}`;
+  const latinCode =
+    "GEARBOX-HOUSING-FRONT-LEFT-ASSEMBLY-WITH-BEARING-SEAT-AND-OIL-CHANNEL-DRILLED-REV-C-0042";
+
+  it.each<[string, ChainRow[], number]>([
+    ["a lone block", [linear(widePartCode, 25)], 520],
+    ["a negative block after a short one", [linear("A", 10), linear(widePartCode, 4, -1)], 520],
+    ["a fit", [linear("A", 10), { ...fit("left", "hole-first"), partCode: widePartCode }], 520],
+    ["a Latin code in a drawing of half the width", [linear(latinCode, 25)], 260],
+    ...Object.entries(wideLabelChains()).map(([name, rows]): [string, ChainRow[], number] => [
+      name,
+      rows,
+      520,
+    ]),
+  ])("keeps its value and its start inside the drawing: %s", (_, rows, width) => {
+    const texts = new Map<DiagramSegment, string>();
+    const layout = layoutOf(rows);
+    const metrics = diagramMetrics(layout, width, (segment, room) => {
+      const text = shortenedLabel(segment.label, valueText(segment), room, measure);
+      texts.set(segment, text);
+      return measure(text);
+    });
+    expect(metrics.labelRoom).toBe(width - 2 * labelEdge);
+    const boxes = metrics.rows.flatMap((row) => {
+      if (!row.isShaftHole) {
+        return metrics.blockLabels[row.rowIndex].map((label) => ({
+          segment: label.segment,
+          left: label.x - label.width / 2,
+          right: label.x + label.width / 2,
+        }));
+      }
+      const segment = row.segments[0];
+      const place = metrics.fitLabels.get(segment)!;
+      const textWidth = measure(texts.get(segment)!);
+      const left = place.x - { start: 0, middle: textWidth / 2, end: textWidth }[place.textAnchor];
+      return [{ segment, left, right: left + textWidth }];
+    });
+    expect(boxes).toHaveLength(layout.segments.length);
+    for (const { segment, left, right } of boxes) {
+      const text = texts.get(segment)!;
+      const { label } = segment;
+      expect(left, text).toBeGreaterThanOrEqual(labelEdge - 1e-9);
+      expect(right, text).toBeLessThanOrEqual(metrics.width - labelEdge + 1e-9);
+      if (measure(label + valueText(segment)) <= metrics.labelRoom) {
+        expect(text).toBe(label + valueText(segment));
+        continue;
+      }
+      // Its start, "…", its end and its value whole.
+      expect(text.startsWith(label.slice(0, 20)), text).toBe(true);
+      expect(text.endsWith(`${label.slice(-3)}${valueText(segment)}`), text).toBe(true);
+      expect(text).toContain("\u2026");
+    }
+    expect(boxes.some(({ segment }) => texts.get(segment)!.includes("\u2026"))).toBe(true);
+  });
+
+  it("widens a crowded row for its labels as they are shortened, less than for the whole code", () => {
+    const layout = layoutOf(wideLabelChains()["a part code of 90 characters among short plates"]);
+    const shortened = diagramMetrics(layout, 520, (segment, room) =>
+      measure(shortenedLabel(segment.label, valueText(segment), room, measure)),
+    );
+    const whole = diagramMetrics(layout, 520, (segment) =>
+      measure(segment.label + valueText(segment)),
+    );
+    // The labels go side by side above the row, the shortened one as wide as the room of the
+    // width asked for: the drawing widens for them, by less than the whole code would take.
+    expect(shortened.width).toBeGreaterThan(520);
+    expect(shortened.width).toBeLessThan(whole.width - 100);
+  });
+
+  /** One unit a character. */
+  const count = (text: string) => Array.from(text).length;
+
+  it.each<[string, string, string, number, string]>([
+    ["fits: as it is", "A", "=25", 4, "A=25"],
+    [
+      "the start, then at most a third of the code's room for its end",
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+      "=25",
+      16,
+      "ABCDEFGH\u2026WXYZ=25",
+    ],
+    [
+      "no room left: the first character and the value",
+      "ABCDEFGH",
+      "=\u221212.5",
+      4,
+      "A\u2026=\u221212.5",
+    ],
+    ["a one-character code stays whole", "H", "= Ø10.200/Ø10", 6, "H= Ø10.200/Ø10"],
+    ["characters outside the basic plane stay whole", "𝔸𝔹ℂ𝔻𝔼𝔽𝔾", "=1", 8, "𝔸𝔹ℂ𝔻\u2026𝔾=1"],
+  ])("shortenedLabel: %s", (_, code, rest, room, expected) => {
+    expect(shortenedLabel(code, rest, room, count)).toBe(expected);
   });
 });
 

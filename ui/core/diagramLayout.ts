@@ -132,6 +132,12 @@ export interface DiagramMetrics {
   readonly blockLabels: readonly (readonly BlockLabelPlace[])[];
   /** Where each fit's label stands: beside its glyph (see `fitLabelBeside`), or above it. */
   readonly fitLabels: ReadonlyMap<DiagramSegment, FitLabelPlace>;
+  /**
+   * The widest a segment's label is drawn: the width the drawing was asked for, within its side
+   * edges. A wider label is measured and drawn shortened to it (`shortenedLabel`), also in a
+   * drawing widened for its labels.
+   */
+  readonly labelRoom: number;
 }
 
 const isFit = (segment: { itemType: ItemType }) => segment.itemType === "shaft-hole";
@@ -319,19 +325,27 @@ export function diagramHeight(rowCount: number): number {
   return diagramPadding.top + 4 + rowStep * Math.max(rowCount, 1) + diagramPadding.bottom + 8;
 }
 
-/** How wide a segment's label is drawn, in drawing units (a block's, or a fit's). */
-export type BlockLabelWidth = (segment: DiagramSegment) => number;
+/**
+ * How wide a segment's label is drawn, in drawing units (a block's, or a fit's), when it is
+ * shortened to `room` units where it is wider.
+ */
+export type BlockLabelWidth = (segment: DiagramSegment, room: number) => number;
 
 /**
  * The scale from chain units to drawing x (every drawn position, Σ, the limits and the origin
  * fit between x 20 and x width − 20), the drawing rows, where their block labels stand and the
- * drawing's height. The labels are measured with `labelWidth`; without it they take no room.
+ * drawing's height. The labels are measured with `labelWidth`, each within the width's room
+ * (`labelRoom`); without it they take no room.
  */
 export function diagramMetrics(
   layout: DiagramLayout,
   width = diagramWidth,
   labelWidth: BlockLabelWidth = () => 0,
 ): DiagramMetrics {
+  // Measured once against the width asked for: a label as wide as that room stays inside any
+  // wider drawing, and the widening below sees the same widths at every step.
+  const labelRoom = width - 2 * labelEdge;
+  const measure = (segment: DiagramSegment) => labelWidth(segment, labelRoom);
   // A row whose labels above it find no places within the width widens the drawing: the
   // segments spread with it, so that fewer labels need the lines above, and those that do find
   // room straight above their segments sooner. The width grows to the rows' estimate of what
@@ -339,34 +353,33 @@ export function diagramMetrics(
   // halvings towards the least width found to fit: a row with fewer labels above it may need
   // less than the estimate.
   const fits = (metrics: ReturnType<typeof metricsAt>) => metrics.neededWidth <= metrics.width;
-  let metrics = metricsAt(layout, width, labelWidth);
-  if (fits(metrics)) return withoutNeededWidth(metrics);
+  let metrics = metricsAt(layout, width, measure);
+  if (fits(metrics)) return finished(metrics, labelRoom);
   let tooNarrow = width;
   for (let round = 0; round < 64 && !fits(metrics); round += 1) {
     tooNarrow = metrics.width;
     const next = Math.max(metrics.neededWidth, metrics.width * 1.05);
-    metrics = metricsAt(layout, Math.ceil(next), labelWidth);
+    metrics = metricsAt(layout, Math.ceil(next), measure);
   }
   for (let round = 0; round < 3 && metrics.width - tooNarrow > 1; round += 1) {
-    const between = metricsAt(layout, Math.ceil((tooNarrow + metrics.width) / 2), labelWidth);
+    const between = metricsAt(layout, Math.ceil((tooNarrow + metrics.width) / 2), measure);
     if (fits(between)) metrics = between;
     else tooNarrow = between.width;
   }
-  return withoutNeededWidth(metrics);
+  return finished(metrics, labelRoom);
 }
 
-function withoutNeededWidth({
-  neededWidth: _,
-  ...metrics
-}: DiagramMetrics & { neededWidth: number }): DiagramMetrics {
-  return metrics;
+function finished({ neededWidth: _, ...metrics }: MetricsAt, labelRoom: number): DiagramMetrics {
+  return { ...metrics, labelRoom };
 }
+
+type MetricsAt = Omit<DiagramMetrics, "labelRoom"> & { neededWidth: number };
 
 function metricsAt(
   layout: DiagramLayout,
   width: number,
-  labelWidth: BlockLabelWidth,
-): DiagramMetrics & { neededWidth: number } {
+  labelWidth: (segment: DiagramSegment) => number,
+): MetricsAt {
   const { segments } = layout;
   const originMm = segments.length > 0 ? segments[0].start : 0;
   const extents = segments.map((_, index) => segmentExtent(segments, index));
@@ -528,6 +541,50 @@ export const labelLineStep = 11;
 const firstLabelLine = 11;
 /** How many units a leader may run sideways for each unit it falls. */
 export const leaderSlope = 3;
+
+/** What stands in a shortened label for the part of its code left out. */
+export const labelEllipsis = "\u2026";
+
+/**
+ * A segment's label within `room` units: its code and the rest that follows it ("=25",
+ * "= Ø10.200/Ø10") as they are where they fit; else the code shortened inside, with "…": as
+ * much of its start as the room holds, then its end (at most a third of the room the code
+ * has) and the rest whole. `measure` gives how wide a text is drawn.
+ */
+export function shortenedLabel(
+  code: string,
+  rest: string,
+  room: number,
+  measure: (text: string) => number,
+): string {
+  const whole = code + rest;
+  const characters = Array.from(code);
+  if (characters.length < 2 || measure(whole) <= room) return whole;
+  const text = (start: number, end: number) =>
+    characters.slice(0, start).join("") +
+    labelEllipsis +
+    characters.slice(characters.length - end).join("") +
+    rest;
+  // The end takes at most a third of the code's room and the start the rest; at least one
+  // character of the start stays, and at least one is left out.
+  const codeRoom = room - measure(labelEllipsis + rest);
+  const endFits = (n: number) =>
+    measure(characters.slice(characters.length - n).join("")) <= codeRoom / 3;
+  const end = Math.max(longest(1, characters.length - 2, endFits), 0);
+  const start = longest(1, characters.length - 1 - end, (n) => measure(text(n, end)) <= room);
+  return start >= 1 ? text(start, end) : text(1, 0);
+}
+
+/** The largest n from `low` to `high` for which `holds` (true up to some n), or `low` − 1. */
+function longest(low: number, high: number, holds: (n: number) => boolean): number {
+  let [found, top] = [low - 1, high];
+  while (found < top) {
+    const middle = (found + top + 1) >> 1;
+    if (holds(middle)) found = middle;
+    else top = middle - 1;
+  }
+  return found;
+}
 
 /** The room a drawing row's lines of labels take above its blocks. */
 function labelLinesRoom(lines: number): number {

@@ -1,6 +1,7 @@
 /**
  * Chains whose drawing rows hold many short dimensions, so that their block labels cannot all
- * stand beside their segments: for the diagram's unit tests and its browser check.
+ * stand beside their segments, and chains with part codes wider than the drawing: for the
+ * diagram's unit tests and its browser check.
  */
 import { normalizeChainRow } from "../core/normalize";
 import type { ChainRow } from "../core/records";
@@ -42,6 +43,36 @@ export function crowdedChains(): Record<string, ChainRow[]> {
       row({ no: 10, nominalDim: 12, direction: -1 }),
       ...plates("S", 6, 0.5),
       row({ partCode: "GAP", nominalDim: 1.5, direction: -1 }),
+    ],
+  };
+}
+
+/** A part code of 90 Chinese characters: at a block label's size, wider than the drawing. */
+export const widePartCode = "齿轮箱前壳体".repeat(15);
+
+/**
+ * Chains with part codes wider than the drawing among rows of short ones: a crowded row that
+ * widens the drawing, and a block and a fit of such codes before a row of shims.
+ */
+export function wideLabelChains(): Record<string, ChainRow[]> {
+  return {
+    "a part code of 90 characters among short plates": [
+      row({ partCode: "HSG", nominalDim: 42 }),
+      ...plates("LAM", 5, 0.5),
+      row({ partCode: widePartCode, nominalDim: 0.5 }),
+      ...plates("LAM", 5, 0.5).map((plate, i) => ({ ...plate, partCode: `LAM${i + 6}` })),
+      row({ partCode: "CVR", nominalDim: 18 }),
+    ],
+    "a block and a fit of 90-character codes before a row of shims": [
+      row({ partCode: widePartCode, nominalDim: 25 }),
+      row({
+        itemType: "shaft-hole",
+        partCode: `${widePartCode}-B`,
+        holeNominal: 25.02,
+        shaftNominal: 25,
+        shaftHoleAlign: "left",
+      }),
+      ...plates("S", 8, 0.3, -1),
     ],
   };
 }

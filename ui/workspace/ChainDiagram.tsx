@@ -19,6 +19,7 @@ import {
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
+  shortenedLabel,
   labelEdge,
   tickHalfLength,
   type BlockLabelPlace,
@@ -38,12 +39,17 @@ import { formatAxisNumber, formatPlusMinus } from "./format";
 
 /** The text on a segment: A=12.500, L2=−3, or for a fit B= Ø10.200/Ø10. */
 export function segmentText(segment: DiagramSegment): string {
-  const { label, holeNominal, shaftNominal } = segment;
+  return segment.label + segmentValueText(segment);
+}
+
+/** What follows a segment's code in its text: =12.500, =−3, = Ø10.200/Ø10. */
+function segmentValueText(segment: DiagramSegment): string {
+  const { holeNominal, shaftNominal } = segment;
   if (segment.itemType === "shaft-hole" && holeNominal !== null && shaftNominal !== null) {
-    return `${label}= Ø${formatAxisNumber(holeNominal)}/Ø${formatAxisNumber(shaftNominal)}`;
+    return `= Ø${formatAxisNumber(holeNominal)}/Ø${formatAxisNumber(shaftNominal)}`;
   }
   const minus = segment.signedValue < 0 ? "\u2212" : "";
-  return `${label}=${minus}${formatAxisNumber(Math.abs(segment.value))}`;
+  return `=${minus}${formatAxisNumber(Math.abs(segment.value))}`;
 }
 
 function Arrowhead({ x, y, direction }: { x: number; y: number; direction: 1 | -1 }) {
@@ -267,7 +273,7 @@ function FitSegment({
         fontWeight={600}
         {...textHalo}
       >
-        {segmentText(segment)}
+        {drawnSegmentText(segment, metrics.labelRoom)}
       </text>
     </g>
   );
@@ -304,7 +310,7 @@ function LinearBlock({
  * than its block, or on a line above the row, gets the halo, which keeps the neighbours' edges,
  * the guides and the leaders of other labels off it.
  */
-function BlockLabel({ label }: { label: BlockLabelPlace }) {
+function BlockLabel({ label, room }: { label: BlockLabelPlace; room: number }) {
   return (
     <text
       x={label.x}
@@ -316,7 +322,7 @@ function BlockLabel({ label }: { label: BlockLabelPlace }) {
       fontWeight={600}
       {...(label.halo ? textHalo : {})}
     >
-      {segmentText(label.segment)}
+      {drawnSegmentText(label.segment, room)}
     </text>
   );
 }
@@ -327,9 +333,24 @@ export const leaderStroke = { color: colors.muted, width: 0.5 } as const;
 /** The size a segment's label is drawn at: a block's 8, a fit's 7. */
 const segmentLabelSize = (segment: DiagramSegment) => (segment.itemType === "shaft-hole" ? 7 : 8);
 
-/** How wide a segment's label is drawn in the diagram's face. */
-export function blockLabelWidth(segment: DiagramSegment): number {
-  return labelWidth(segmentText(segment), segmentLabelSize(segment), boldFace);
+/** How wide a text of a segment's label is drawn in the diagram's face. */
+const segmentLabelWidth = (segment: DiagramSegment, text: string) =>
+  labelWidth(text, segmentLabelSize(segment), boldFace);
+
+/**
+ * A segment's label as a drawing draws it (`metrics.labelRoom`): its text, shortened inside
+ * its code where it is wider than the room, so that its start and its value stay in view.
+ */
+export function drawnSegmentText(segment: DiagramSegment, room: number): string {
+  return shortenedLabel(segment.label, segmentValueText(segment), room, (text) =>
+    segmentLabelWidth(segment, text),
+  );
+}
+
+/** How wide a segment's label is drawn in the diagram's face, shortened to `room`. */
+export function blockLabelWidth(segment: DiagramSegment, room: number): number {
+  const width = segmentLabelWidth(segment, segmentText(segment));
+  return width <= room ? width : segmentLabelWidth(segment, drawnSegmentText(segment, room));
 }
 
 /** The metrics both drawings of a layout use, with the block labels measured in their face. */
@@ -560,7 +581,7 @@ const DiagramBody = memo(
               ),
             ),
             ...labels.map((label, index) => (
-              <BlockLabel key={`${row.rowIndex}-${index}`} label={label} />
+              <BlockLabel key={`${row.rowIndex}-${index}`} label={label} room={metrics.labelRoom} />
             )),
           ];
         })}

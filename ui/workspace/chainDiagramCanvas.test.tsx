@@ -9,7 +9,7 @@ import {
   type ChainRow,
   type Specification,
 } from "../core/records";
-import { crowdedChains } from "../testing/crowdedChains";
+import { crowdedChains, wideLabelChains } from "../testing/crowdedChains";
 import { recordingContext, type Mark } from "../testing/recordingCanvas";
 import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
 import { drawChainDiagram, drawDiagramBand, type DiagramPicture } from "./chainDiagramCanvas";
@@ -182,6 +182,14 @@ describe("the diagram drawn on a canvas", () => {
     ...Object.entries(crowdedChains()).map(
       ([name, rows]): [string, ChainRow[], Specification, string] => [
         `crowded rows, ${name}`,
+        rows,
+        limits(-1, 1),
+        "en-US",
+      ],
+    ),
+    ...Object.entries(wideLabelChains()).map(
+      ([name, rows]): [string, ChainRow[], Specification, string] => [
+        `labels wider than the drawing, ${name}`,
         rows,
         limits(-1, 1),
         "en-US",

@@ -28,11 +28,11 @@ import { translate } from "../core/texts";
 import {
   diagramGuides,
   dimensionLabelPlace,
+  drawnSegmentText,
   leaderStroke,
   limitText,
   resultLineText,
   segmentExtents,
-  segmentText,
   subLabelGap,
   textHalo,
 } from "./ChainDiagram";
@@ -274,7 +274,7 @@ function fitSegment(
   }
   roundedRect(context, hole.x, hole.y, hole.width, hole.height, 1);
   strokePath(context, { color: colors.red, width: 1.25 });
-  const label = segmentText(segment);
+  const label = drawnSegmentText(segment, metrics.labelRoom);
   const place = metrics.fitLabels.get(segment) as FitLabelPlace;
   const aligns = { start: "left", end: "right", middle: "center" } as const;
   text(context, label, place.x, place.y, {
@@ -364,7 +364,7 @@ export function drawChainDiagram(
       if (leader !== null) line(context, leader.x1, leader.y1, leader.x2, leader.y2, leaderStroke);
     }
     for (const label of labels) {
-      text(context, segmentText(label.segment), label.x, label.y, {
+      text(context, drawnSegmentText(label.segment, metrics.labelRoom), label.x, label.y, {
         size: 8,
         weight: 600,
         color: colors.fg,

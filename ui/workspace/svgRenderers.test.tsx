@@ -20,7 +20,7 @@ import { normalizeChainRow } from "../core/normalize";
 import { chainDiagramMetrics, segmentText } from "./ChainDiagram";
 import { renderChainDiagramSvg } from "./chainDiagramSvg";
 import { renderDistributionChartSvg } from "./distributionChartSvg";
-import { crowdedChains } from "../testing/crowdedChains";
+import { crowdedChains, wideLabelChains, widePartCode } from "../testing/crowdedChains";
 
 const svgNs = "http://www.w3.org/2000/svg";
 
@@ -217,6 +217,9 @@ describe("renderChainDiagramSvg", () => {
     ...crowded.map(
       ([name, rows]) => [name, rows, limits(-1, 1)] as [string, ChainRow[], Specification],
     ),
+    ...Object.entries(wideLabelChains()).map(
+      ([name, rows]) => [name, rows, limits(-1, 1)] as [string, ChainRow[], Specification],
+    ),
   ])("keeps every label inside the drawing and apart: %s", (_, rows, spec) => {
     const analysis = computeAnalysis({ specification: spec, chainRows: rows });
     for (const locale of ["en-US", "zh-CN"]) {
@@ -302,6 +305,25 @@ describe("renderChainDiagramSvg", () => {
       expect(inPlace).toEqual(staying);
     },
   );
+
+  it("draws a label wider than the drawing shortened inside its code, its start and value whole", () => {
+    const rows = seedChainRows().map((seed, index) =>
+      index === 0 ? { ...seed, partCode: widePartCode, nominalDim: 25 } : seed,
+    );
+    rows[2] = { ...rows[2], partCode: `${widePartCode}-D` };
+    const analysis = computeAnalysis({ specification: defaultSpecification, chainRows: rows });
+    const all = texts(parseSvg(renderChainDiagramSvg(rows, defaultSpecification, analysis)!));
+    const shortened = all.filter((text) => text?.includes("\u2026"));
+    expect(shortened).toHaveLength(2);
+    // Its start, then its end with the value.
+    for (const end of ["壳体=25", "体-D= Ø3.400/Ø3"]) {
+      const text = shortened.find((candidate) => candidate!.endsWith(end));
+      expect(text?.startsWith(widePartCode.slice(0, 30)), end).toBe(true);
+    }
+    // The labels that fit, as they were.
+    expect(all).toContain("B=\u22128.300");
+    expect(all.some((text) => text?.includes(widePartCode))).toBe(false);
+  });
 
   it("keeps labels that fit in their row, moved apart where they touch, without lines above", () => {
     const rows = [
