@@ -220,6 +220,61 @@ export const helpCases = [
       }
     },
   ]),
+  ...["en-US", "zh-CN"].map((locale) => [
+    `every sub- and superscript of every formula is set smaller than its formula (${locale})`,
+    async ({ page, url, context }) => {
+      await setBrowserLanguage(context, page, locale);
+      await open(page, url, { activeView: "help" });
+      await helpReady(page);
+      let scripts = 0;
+      const large = [];
+      for (const [id] of topics) {
+        await page.locator(`[data-slot=help-topic-list] button[data-topic=${id}]`).click();
+        await helpReady(page);
+        const found = await page.$$eval("[data-slot=markdown-article] .katex", (formulas) => {
+          const sizeOf = (element) => parseFloat(getComputedStyle(element).fontSize);
+          // The glyphs of an element: its text, without the zero-width spaces of KaTeX's struts.
+          const glyphSizes = (element) => {
+            const sizes = [];
+            const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+            for (let text = walker.nextNode(); text; text = walker.nextNode())
+              if (text.textContent.replace(/[\s\u200b]/g, "") !== "")
+                sizes.push(sizeOf(text.parentElement));
+            return sizes;
+          };
+          const result = { scripts: 0, large: [] };
+          for (const formula of formulas) {
+            const base = sizeOf(formula);
+            // A script is one row of the stack of a sub/superscript or of an operator's limits
+            // (a strut, then the script), the operator's own row aside.
+            const rows = formula.querySelectorAll(
+              ":is(.msupsub, .op-limits) > .vlist-t > .vlist-r > .vlist > * > :not(.pstrut)",
+            );
+            for (const script of rows) {
+              if (script.querySelector(":scope > .mop")) continue;
+              const sizes = glyphSizes(script);
+              if (sizes.length === 0) continue;
+              result.scripts += 1;
+              const ratio = Math.max(...sizes) / base;
+              if (ratio > 0.75)
+                result.large.push(
+                  `"${script.textContent}" of ${formula.querySelector("annotation")?.textContent.slice(0, 60)}` +
+                    ` at ${ratio.toFixed(2)} of ${base.toFixed(1)} px`,
+                );
+            }
+          }
+          return result;
+        });
+        scripts += found.scripts;
+        large.push(...found.large.map((entry) => `${id}: ${entry}`));
+      }
+      assert(scripts > 50, `only ${scripts} sub- and superscripts found over the topics`);
+      assert(
+        large.length === 0,
+        `${large.length} of ${scripts} scripts not set smaller: ${large.slice(0, 4).join("; ")}`,
+      );
+    },
+  ]),
   [
     "formulas use KaTeX fonts served from the page's own origin",
     async ({ page, url, context }) => {

@@ -1,5 +1,8 @@
 // One markdown text drawn as an article: tables, TeX formulas typeset by KaTeX (its stylesheet
 // and fonts are bundled with the page), figures with captions, external links in a new window.
+// The stylesheet must come from the KaTeX that rehype-katex typesets with, so package.json pins
+// `katex` to that version: the class names of KaTeX's markup (its sizes among them) change
+// between versions, and a stylesheet of another version leaves scripts at the formula's size.
 import "katex/dist/katex.min.css";
 import type { ComponentProps, ReactNode } from "react";
 import ReactMarkdown, { type Components, type ExtraProps } from "react-markdown";
@@ -121,9 +124,11 @@ const remarkPlugins = [remarkGfm, remarkMath];
 const rehypePlugins = [rehypeKatex];
 
 // Display formulas keep .75rem above and below and scroll sideways on their own when too wide;
-// formulas are set a little smaller than KaTeX's default, to sit with the sans-serif text.
+// the space below them holds the line boxes that KaTeX's denominators reach beneath the formula,
+// so that none scrolls vertically. Formulas are set a little smaller than KaTeX's default, to
+// sit with the sans-serif text.
 const mathClasses =
-  "[&_.katex]:text-[1.1em] [&_.katex-display]:my-3 [&_.katex-display]:overflow-x-auto [&_.katex-display]:overflow-y-hidden [&_.katex-display]:py-1";
+  "[&_.katex]:text-[1.1em] [&_.katex-display]:my-3 [&_.katex-display]:overflow-x-auto [&_.katex-display]:overflow-y-hidden [&_.katex-display]:pt-1 [&_.katex-display]:pb-2";
 
 export function MarkdownArticle({
   content,
