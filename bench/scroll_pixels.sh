@@ -67,14 +67,21 @@ fresh_home() {
   printf '[Settings]\ngtk-cursor-blink=false\n' >"$HOME/.config/gtk-3.0/settings.ini"
 }
 # The wheel over the point, the area watched: pixel_probe's --blank line. The pointer comes to
-# the point as a hand moves it (through the X server, from 40 px beside it), so that the page
-# sees it enter the table before the wheel turns. With BENCH_DEBUG the probe's trace (every click
-# and every change of the area) stays in $kept/<label>.txt, and a screenshot of the window after
-# it in $kept/<label>.png.
+# the point as a hand moves it, through the X server from 40 px left of the area (outside the
+# table's scroll area), so that the page sees it enter the table before the wheel turns. With
+# BENCH_DEBUG the probe's trace (every click and every change of the area) stays in
+# $kept/<label>.txt, and a screenshot of the window after it in $kept/<label>.png.
 wheel() { # label, area, point
-  local steps=() i out x=${3%,*} y=${3#*,}
-  "$pixels" --window "$window" --area "$2" --quiet "free:move:$((x - 40)),$y" sleep:100 \
-    "free:move:$x,$y" >/dev/null
+  local steps=() i out x=${3%,*} y=${3#*,} left=$((${2%%,*} - 40))
+  for i in 0 1 2 3 4; do
+    steps+=("free:move:$((left + (x - left) * i / 4)),$y" sleep:30)
+  done
+  "$pixels" --window "$window" --area "$2" --quiet "${steps[@]}" >/dev/null
+  steps=()
+  # What the pointer's coming starts (the scroll area shows its bars) is over before the wheel:
+  # the page answers a key only once it has done it.
+  sleep 1
+  [[ $1 == floor-* ]] || answer bench-table alt+v >/dev/null
   sleep 1
   for i in $(seq "$wheels"); do
     steps+=(wheel:down)

@@ -261,10 +261,14 @@ function tableViewBox(): string {
   return rectText(new DOMRect(left, top, right - left, bottom - top));
 }
 
+/** How thick the scroll area's bars are (the kit's ScrollBar, 10 px). */
+const scrollBarPx = 10;
+
 /**
  * Where bench/scroll_pixels.sh watches and points (Alt+V): the chain table's part in view below
- * its header (while the header is in view), a point over the description column halfway down
- * that part (its inputs show no tooltip), and the scroll area's offset.
+ * its header (while the header is in view), less the strips along the scroll area's right and
+ * bottom edges where its bars show while the pointer is over it, a point over the description
+ * column halfway down that part (its inputs show no tooltip), and the scroll area's offset.
  */
 function reportTable(): Promise<void> {
   const table = document.querySelector("[data-slot=chain-table]");
@@ -279,9 +283,9 @@ function reportTable(): Promise<void> {
     return report("bench-na no chain table with a description field in a scroll area");
   }
   const top = Math.max(view.top, head.bottom);
-  const bottom = Math.min(view.bottom, box.bottom);
+  const bottom = Math.min(view.bottom - (box.right > view.right ? scrollBarPx : 0), box.bottom);
   const left = Math.max(view.left, box.left);
-  const right = Math.min(view.right, box.right);
+  const right = Math.min(view.right - scrollBarPx, box.right);
   const scale = window.devicePixelRatio || 1;
   const x = Math.round((description.left + description.width / 2) * scale);
   const y = Math.round(((top + bottom) / 2) * scale);
