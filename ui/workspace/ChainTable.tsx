@@ -187,10 +187,15 @@ function rowsPlace(
   return same ? last : { top, bottom, from, to };
 }
 
+/**
+ * Space of the rows it stands in for. Its bottom border is a row's: with collapsed borders a row
+ * body's height takes in the border above it, so that the row after the space is as high as
+ * after a drawn row and the rows below stay in their place as the rows above them are drawn.
+ */
 function Spacer({ height }: { height: number }) {
   if (height <= 0) return null;
   return (
-    <tbody aria-hidden="true" data-slot="chain-row-spacer">
+    <tbody aria-hidden="true" data-slot="chain-row-spacer" className="border-b">
       <tr style={{ height }} />
     </tbody>
   );
