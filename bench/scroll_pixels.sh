@@ -2,13 +2,13 @@
 # A fast scroll of the chain table as the user sees it (no pass/fail): in the real window under a
 # private Xvfb, a chain restored at start, the pointer over its table, then WHEELS (default 40)
 # clicks of the mouse wheel down, GAP ms (default 5) apart, sent through the X server while the
-# table's part of the window is grabbed over and over (bench/pixel_probe.c --blank) until its
-# pixels have been still for 2 s. Printed for each chain of ROWS (default "140 10000": 140 rows
+# table's part of the window (less the strips where the scroll area's bars show) is grabbed over
+# and over (bench/pixel_probe.c --blank) until its pixels have been still for 2 s. Printed for each chain of ROWS (default "140 10000": 140 rows
 # are drawn whole, a longer chain only near the view), ROUNDS rounds (default 3):
 #
 #   blank_ms        the longest stretch during which part of the table showed no row: 40 pixel
 #                   lines or more in a row each of one colour across the table (more than a row's
-#                   height: a drawn row has field borders on every line but the 5 between rows)
+#                   height: a drawn row has field borders on every line but the few between rows)
 #   blank_total_ms  all such stretches together
 #   drawn_ms        from the last wheel click until the rows in view were drawn for good (the end
 #                   of the last blank stretch; 0 when none lasted past the click)
@@ -18,7 +18,8 @@
 #
 # Each chain is kept by the page as its current project (a fresh HOME), the window closed as a
 # window manager closes it and the host started again, so that the chain is the one restored at
-# start; the window is WINDOW (default 1280x800) and left alone 2 s before the wheel. Beside
+# start; the window is WINDOW (default 1280x800), left alone 2 s, and the pointer brought onto the
+# table from outside its scroll area, as a hand brings it, 2 s before the wheel. Beside
 # them, the floor of the same machine in the same round: the same wheel over a bare WebKitGTK
 # window (policy never, as the product's) that holds a plain table of 10,000 rows of text in a
 # scroll box (bench/floor-page/list.html), every row in the page.
