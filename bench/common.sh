@@ -31,6 +31,16 @@ bench_build_real_host() {
     --emptyOutDir) >"$real_page.log" 2>&1 && bench_build_host "$real_host" "$real_page"
 }
 
+# The window's size of a real-window benchmark, WINDOW ("WIDTHxHEIGHT", default 1280x800): sets
+# width and height, and the screen (bench_screen) to one that holds the window.
+bench_window_size() {
+  local size=${WINDOW:-1280x800}
+  [[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "bench: WINDOW is WIDTHxHEIGHT, not $size" >&2; exit 2; }
+  width=${BASH_REMATCH[1]}
+  height=${BASH_REMATCH[2]}
+  bench_screen="$((width > 1280 ? width : 1280))x$((height > 800 ? height : 800))"
+}
+
 # Starts a private Xvfb and exports DISPLAY; its process id lands in $xvfb_pid. The display is
 # the first free one of 141 … 190, or of KESTRANE_DISPLAYS ("first last") where given; its
 # screen is 1280 × 800, or $bench_screen ("WxH") where set.

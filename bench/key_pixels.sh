@@ -46,14 +46,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 keys=${KEYS:-40}
 rounds=${ROUNDS:-3}
-size=${WINDOW:-1280x800}
-[[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "bench: WINDOW is WIDTHxHEIGHT, not $size" >&2; exit 2; }
-width=${BASH_REMATCH[1]}
-height=${BASH_REMATCH[2]}
-# shellcheck disable=SC2034 # read by bench_start_display
-bench_screen="$((width > 1280 ? width : 1280))x$((height > 800 ? height : 800))"
 # shellcheck source=bench/common.sh
 source "$root/bench/common.sh"
+bench_window_size
 bench_prepare_real
 
 bench_session pixels floor_pid

@@ -3,6 +3,8 @@
  *
  *   pixel_probe --window ID --area X,Y,W,H [--timeout MS] [--repeat N | --for MS] [--every MS]
  *               [--since NS] [--first STEP] [--damage] [--quiet] STEP…
+ *   pixel_probe --window ID --area X,Y,W,H --blank LINES [--still MS] [--timeout MS] [--trace]
+ *               STEP…
  *
  * Steps, in order (the list runs N times, default 1, or over and over until MS milliseconds
  * have passed with --for); coordinates are window pixels:
@@ -10,6 +12,7 @@
  *                shift+, ctrl+ or alt+ before the name hold that modifier (key:shift+Tab)
  *   move:X,Y     move the pointer there, timed
  *   click:X,Y    move there, then press and release the first button, timed from the press
+ *   wheel:down   one click of the mouse wheel where the pointer is (wheel:up the other way), timed
  *   sleep:MS     wait, untimed
  *   free:STEP    send STEP untimed (free:key:Tab)
  *   save:FILE    write the area's pixels as they are now to FILE, untimed
@@ -35,6 +38,21 @@
  * Output: one line a timed step unless --quiet ("step=<n> <what> ms=<ms|timeout>[ cut] at=<ms>",
  * at being when the step started, from the probe's first step), then
  *   n=<timed steps> p50=<ms> p95=<ms> max=<ms> timeouts=<n>
+ *
+ * With --blank the steps (keys, moves, clicks, wheel clicks and sleeps) are sent once each,
+ * untimed, by a process of their own, so that they keep their spacing however long a grab takes,
+ * while the area is grabbed over and over (waiting at most 4 ms for damage between grabs) and
+ * after the last step, until its pixels have stayed the same for MS (--still, default 1000) or
+ * the timeout has passed since the last step. A grab is blank when LINES or more pixel lines in
+ * a row each hold one colour across the area's width: a stretch of the area where nothing is
+ * drawn (rows of a table not drawn yet, say). A blank stretch runs from the first blank grab to
+ * the first grab after it that is not blank. Output, one line:
+ *   events=<steps sent> grabs=<n> blank_ms=<longest blank stretch> blank_total_ms=<all of them>
+ *   drawn_ms=<from the last step until the end of the last blank stretch, 0 when none lasted
+ *   past it> settled_ms=<from the last step until the area's last change> blank_at_end=<0|1>
+ * With --trace each step sent and each grab that differs from the one before are written
+ * first, one line each ("wheel:down at=<ms>", "change at=<ms> blank_lines=<the most pixel lines
+ * of one colour in a row>", ms from the first grab).
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -46,16 +64,19 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
-enum kind { KEY, MOVE, CLICK, SLEEP, SAVE, MATCH };
+enum kind { KEY, MOVE, CLICK, WHEEL, SLEEP, SAVE, MATCH };
 struct step {
     enum kind kind;
     int timed;
     KeyCode key;
     /* The modifiers held around the key (key:shift+Tab), none when 0. */
     KeyCode modifiers[3];
-    int x, y, ms;
+    /* The wheel's button: 4 a click up, 5 down. */
+    int x, y, ms, button;
     const char *text;
 };
 
@@ -146,6 +167,10 @@ static void send(const struct step *s) {
         XSync(dpy, False);
         XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
         XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        break;
+    case WHEEL:
+        XTestFakeButtonEvent(dpy, (unsigned)s->button, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, (unsigned)s->button, False, CurrentTime);
         break;
     case SLEEP:
     case SAVE:
@@ -277,6 +302,146 @@ static double timed(const struct step *s, int timeout) {
     return result < 0 ? cut_short(start) : result;
 }
 
+/* With --blank: what the grabs of the run have shown so far. */
+static struct {
+    int lines, grabs, trace;
+    XImage *last;
+    /* When the first step was sent. */
+    double start;
+    /* When the area last changed, when its blank stretch began (-1: not blank), when the last
+     * one ended, and the longest and all of them, in ms. */
+    double changed, blank_since, blank_ended, longest, total;
+} watch = {.blank_since = -1, .blank_ended = -1};
+
+/* The most pixel lines in a row that each hold one colour across the image. */
+static int uniform_lines(const XImage *image) {
+    int bytes = image->bits_per_pixel / 8, longest = 0, run = 0;
+    for (int y = 0; y < image->height; ++y) {
+        const char *line = image->data + (size_t)y * (size_t)image->bytes_per_line;
+        int one = 1;
+        for (int x = 1; one && x < image->width; ++x)
+            one = memcmp(line, line + (size_t)x * (size_t)bytes, (size_t)bytes) == 0;
+        run = one ? run + 1 : 0;
+        if (run > longest) longest = run;
+    }
+    return longest;
+}
+
+static void end_blank(double at) {
+    double stretch = at - watch.blank_since;
+    if (stretch > watch.longest) watch.longest = stretch;
+    watch.total += stretch;
+    watch.blank_ended = at;
+    watch.blank_since = -1;
+}
+
+static void watch_grab(void) {
+    XImage *image = grab();
+    double at = now_ms();
+    if (!image) return;
+    ++watch.grabs;
+    int changed = !watch.last || !same(watch.last, image), lines = uniform_lines(image);
+    int blank = lines >= watch.lines;
+    if (changed) {
+        watch.changed = at;
+        if (watch.trace) printf("change at=%.1f blank_lines=%d\n", at - watch.start, lines);
+    }
+    if (blank && watch.blank_since < 0) watch.blank_since = at;
+    if (!blank && watch.blank_since >= 0) end_blank(at);
+    if (watch.last) XDestroyImage(watch.last);
+    watch.last = image;
+}
+
+/* The sender of a --blank run, a process of its own with a connection of its own, so that the
+ * steps keep their times however long a grab takes: sends each step when the sleeps before it
+ * are over, counted from the first step (a late step does not put off the ones after it), and
+ * writes the index and time (monotonic ms) of each one sent to `out`. */
+static void send_steps(const struct step *steps, int count, int out) {
+    dpy = XOpenDisplay(NULL);
+    if (!dpy) _exit(1);
+    struct timespec due;
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    for (int i = 0; i < count; ++i) {
+        const struct step *s = &steps[i];
+        if (s->kind == SLEEP) {
+            long ns = due.tv_nsec + (long)s->ms * 1000000L;
+            due.tv_sec += ns / 1000000000L;
+            due.tv_nsec = ns % 1000000000L;
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, NULL);
+            continue;
+        }
+        send(s);
+        struct {
+            int index;
+            double at;
+        } sent = {i, now_ms()};
+        if (write(out, &sent, sizeof sent) != (ssize_t)sizeof sent) _exit(1);
+    }
+    XSync(dpy, False);
+    _exit(0);
+}
+
+/* The --blank run: the steps sent once each, by a process of their own, while the area is
+ * grabbed over and over, then the watch until the area has been still for `still` ms. */
+static int watch_run(const struct step *steps, int count, int still, int timeout) {
+    for (int i = 0; i < count; ++i) {
+        if (steps[i].kind == SAVE || steps[i].kind == MATCH) {
+            fprintf(stderr, "pixel_probe: --blank sends steps only, not %s\n", steps[i].text);
+            return 2;
+        }
+    }
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return 1;
+    XSync(dpy, False);
+    drain();
+    watch.start = now_ms();
+    watch_grab();
+    fflush(stdout);
+    pid_t sender = fork();
+    if (sender < 0) return 1;
+    if (sender == 0) {
+        close(pipe_fds[0]);
+        send_steps(steps, count, pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    int events = 0, sending = 1;
+    double last_event = watch.start;
+    struct pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {pipe_fds[0], POLLIN, 0}};
+    while (!stopping) {
+        watch_grab();
+        double at = now_ms();
+        double quiet_since = watch.changed > last_event ? watch.changed : last_event;
+        if (!sending && (at - quiet_since >= still || at - last_event >= timeout)) break;
+        poll(fds, sending ? 2 : 1, 4);
+        if (sending && fds[1].revents) {
+            struct {
+                int index;
+                double at;
+            } sent;
+            ssize_t got = read(pipe_fds[0], &sent, sizeof sent);
+            if (got == (ssize_t)sizeof sent) {
+                ++events;
+                last_event = sent.at;
+                if (watch.trace)
+                    printf("%s at=%.1f\n", steps[sent.index].text, sent.at - watch.start);
+            } else {
+                sending = 0;
+            }
+        }
+        drain();
+    }
+    close(pipe_fds[0]);
+    waitpid(sender, NULL, 0);
+    int blank_at_end = watch.blank_since >= 0;
+    if (blank_at_end) end_blank(now_ms());
+    double drawn = watch.blank_ended > last_event ? watch.blank_ended - last_event : 0;
+    double settled = watch.changed > last_event ? watch.changed - last_event : 0;
+    printf("events=%d grabs=%d blank_ms=%.1f blank_total_ms=%.1f drawn_ms=%.1f settled_ms=%.1f "
+           "blank_at_end=%d\n",
+           events, watch.grabs, watch.longest, watch.total, drawn, settled, blank_at_end);
+    return 0;
+}
+
 static int parse_step(const char *arg, struct step *s) {
     memset(s, 0, sizeof *s);
     s->timed = 1;
@@ -318,6 +483,11 @@ static int parse_step(const char *arg, struct step *s) {
         s->kind = CLICK;
         return sscanf(arg + 6, "%d,%d", &s->x, &s->y) == 2;
     }
+    if (strncmp(arg, "wheel:", 6) == 0) {
+        s->kind = WHEEL;
+        s->button = strcmp(arg + 6, "up") == 0 ? 4 : strcmp(arg + 6, "down") == 0 ? 5 : 0;
+        return s->button != 0;
+    }
     if (strncmp(arg, "save:", 5) == 0) {
         s->kind = SAVE;
         s->timed = 0;
@@ -357,7 +527,7 @@ static int by_value(const void *a, const void *b) {
 
 int main(int argc, char **argv) {
     int timeout = 2000, repeat = 1, quiet = 0, first_step = argc, every = 0, for_ms = 0,
-        report_damage = 0;
+        report_damage = 0, blank_lines = 0, still = 1000;
     const char *window_text = NULL, *area_text = NULL, *first_text = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--window") == 0 && i + 1 < argc) window_text = argv[++i];
@@ -371,6 +541,9 @@ int main(int argc, char **argv) {
         else if (strcmp(argv[i], "--first") == 0 && i + 1 < argc) first_text = argv[++i];
         else if (strcmp(argv[i], "--quiet") == 0) quiet = 1;
         else if (strcmp(argv[i], "--damage") == 0) report_damage = 1;
+        else if (strcmp(argv[i], "--blank") == 0 && i + 1 < argc) blank_lines = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--still") == 0 && i + 1 < argc) still = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--trace") == 0) watch.trace = 1;
         else {
             first_step = i;
             break;
@@ -381,7 +554,9 @@ int main(int argc, char **argv) {
         area_w <= 0 || area_h <= 0) {
         fprintf(stderr, "usage: pixel_probe --window ID --area X,Y,W,H [--timeout MS] "
                         "[--repeat N | --for MS] [--every MS] [--since NS] [--first STEP] "
-                        "[--damage] [--quiet] STEP…\n");
+                        "[--damage] [--quiet] STEP…\n"
+                        "       pixel_probe --window ID --area X,Y,W,H --blank LINES "
+                        "[--still MS] [--timeout MS] [--trace] STEP…\n");
         return 2;
     }
     dpy = XOpenDisplay(NULL);
@@ -406,6 +581,10 @@ int main(int argc, char **argv) {
             fprintf(stderr, "pixel_probe: cannot read the step %s\n", argv[first_step + i]);
             return 2;
         }
+    }
+    if (blank_lines > 0) {
+        watch.lines = blank_lines;
+        return watch_run(steps, count, still, timeout);
     }
     struct step once;
     if (first_text && !parse_step(first_text, &once)) {

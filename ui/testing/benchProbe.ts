@@ -45,6 +45,13 @@
  *   Alt+T / Alt+Y          for bench/report_freeze.sh: load a chain of 200 / 3,000 rows and,
  *                          once it is drawn, answer "bench-report rows=<n> x=… y=… busy=… …":
  *                          where the export button is (as Alt+E) and the boxes of Alt+B
+ *   Alt+K / Alt+L          for bench/scroll_pixels.sh: keep a project of one chain of 140 /
+ *                          10,000 rows as the current one, so that the next start restores it,
+ *                          and answer "bench-stored rows=<n> bytes=<stored entry's length>"
+ *   Alt+V                  for bench/scroll_pixels.sh: answer "bench-table rows=<n>
+ *                          table=X,Y,W,H point=X,Y top=<px>": the window-pixel box of the chain
+ *                          table's part in view below its header, a point in it over the
+ *                          description column, and how far the table's scroll area is scrolled
  *
  * A keystroke sample runs from the input event's time stamp to the first animation frame
  * requested after the store has taken the edit (`frame`), and on to the first task after that
@@ -252,6 +259,40 @@ function tableViewBox(): string {
   const bottom = Math.min(box.bottom, view.bottom);
   if (right <= left || bottom <= top) return "none";
   return rectText(new DOMRect(left, top, right - left, bottom - top));
+}
+
+/** How thick the scroll area's bars are (the kit's ScrollBar, 10 px). */
+const scrollBarPx = 10;
+
+/**
+ * Where bench/scroll_pixels.sh watches and points (Alt+V): the chain table's part in view below
+ * its header (while the header is in view), less the strips along the scroll area's right and
+ * bottom edges where its bars show while the pointer is over it, a point over the description
+ * column halfway down that part (its inputs show no tooltip), and the scroll area's offset.
+ */
+function reportTable(): Promise<void> {
+  const table = document.querySelector("[data-slot=chain-table]");
+  const viewport = table?.closest("[data-slot=scroll-area-viewport]");
+  const head = table?.querySelector("thead")?.getBoundingClientRect();
+  const view = viewport?.getBoundingClientRect();
+  const description = table
+    ?.querySelector('[data-slot=chain-row] input[aria-label="Description"]')
+    ?.getBoundingClientRect();
+  const box = table?.getBoundingClientRect();
+  if (!table || !viewport || !head || !view || !description || !box) {
+    return report("bench-na no chain table with a description field in a scroll area");
+  }
+  const top = Math.max(view.top, head.bottom);
+  const bottom = Math.min(view.bottom - (box.right > view.right ? scrollBarPx : 0), box.bottom);
+  const left = Math.max(view.left, box.left);
+  const right = Math.min(view.right - scrollBarPx, box.right);
+  const scale = window.devicePixelRatio || 1;
+  const x = Math.round((description.left + description.width / 2) * scale);
+  const y = Math.round(((top + bottom) / 2) * scale);
+  const count = appStore.getState().chainRows.length;
+  return report(
+    `bench-table rows=${count} table=${rectText(new DOMRect(left, top, right - left, bottom - top))} point=${x},${y} top=${Math.round(viewport.scrollTop)}`,
+  );
 }
 
 /** The specification form's field of `field` (a member of the specification). */
@@ -627,6 +668,9 @@ const steps: Readonly<Record<string, () => Promise<void>>> = {
   Digit8: () => measureOpen(20_000),
   Digit9: () => storeProject(3_000),
   Digit0: () => storeProject(20_000),
+  KeyK: () => storeProject(140),
+  KeyL: () => storeProject(10_000),
+  KeyV: reportTable,
   Digit4: measureReports,
   KeyM: reportStart,
   KeyB: () => report(`bench-boxes ${windowBoxesLine()}`),

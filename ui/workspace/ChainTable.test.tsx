@@ -33,14 +33,45 @@ function renderTable() {
   );
 }
 
+/** The table in a scroll area, as the workspace shows it; returns the area's viewport. */
+function renderInScrollArea() {
+  render(
+    <TooltipProvider>
+      <ScrollArea>
+        <ChainTable />
+      </ScrollArea>
+    </TooltipProvider>,
+  );
+  return document.querySelector<HTMLElement>("[data-slot=scroll-area-viewport]")!;
+}
+
 beforeEach(() => {
   stubLayout();
   act(() => appActions.newProject("Table"));
 });
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
   act(() => appActions.setLocale("en-US"));
 });
+
+/** A chain of four times the windowed length, rows r0, r1, … cycling through the seed rows. */
+function loadLongChain() {
+  const seed = seedChainRows();
+  const chain = normalizeChain({
+    ...createChain("1"),
+    chainRows: Array.from({ length: windowedRowCount * 4 }, (_, i) => ({
+      ...seed[i % 3],
+      id: `r${i}`,
+      no: i + 1,
+    })),
+  });
+  act(() => appActions.loadProject(null, { ...createProject("Long", false), chains: [chain] }));
+  return chain;
+}
+
+const afterFirstFrame = () =>
+  act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
 
 describe("ChainTable", () => {
   it("heads the ten columns and draws one body per row, a fit row on two lines", () => {
@@ -261,24 +292,13 @@ describe("ChainTable", () => {
   });
 
   it("draws only the rows in view of a long chain, with space of their height for the rest", async () => {
-    const seed = seedChainRows();
-    const count = windowedRowCount * 4;
-    const chain = normalizeChain({
-      ...createChain("1"),
-      chainRows: Array.from({ length: count }, (_, i) => ({
-        ...seed[i % 3],
-        id: `r${i}`,
-        no: i + 1,
-      })),
-    });
-    act(() => appActions.loadProject(null, { ...createProject("Long", false), chains: [chain] }));
+    const chain = loadLongChain();
+    const count = chain.chainRows.length;
     renderTable();
     const drawnIds = () => bodies().map((body) => body.dataset.rowId);
     // The rows beyond the visible part (none of it in a page without layout) follow the first
     // frame.
-    await act(
-      () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve))),
-    );
+    await afterFirstFrame();
     expect(drawnIds().slice(0, 3)).toEqual(["r0", "r1", "r2"]);
     expect(bodies().length).toBeLessThan(count / 2);
     const spacers = [...document.querySelectorAll<HTMLElement>("[data-slot=chain-row-spacer] tr")];
@@ -294,16 +314,54 @@ describe("ChainTable", () => {
     expect(rows()[0].nominalDim).toBe(85);
   });
 
+  it("draws the rows a scroll of a long chain brings into view before the scroll's frame", async () => {
+    // A view 400 px high below the header; the rows' place follows the scroll area's offset.
+    loadLongChain();
+    const rect = (top: number, bottom: number) => new DOMRect(0, top, 800, bottom - top);
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (
+      this: Element,
+    ) {
+      const viewport = this.closest<HTMLElement>("[data-slot=scroll-area-viewport]");
+      if (this.matches("[data-slot=scroll-area-viewport]")) return rect(0, 400);
+      if (this.matches("thead") && viewport) return rect(-viewport.scrollTop, -viewport.scrollTop);
+      return rect(0, 0);
+    });
+    const viewport = renderInScrollArea();
+    await afterFirstFrame();
+    // Rows of 33 px and fit rows of 65 px: each three rows take 131 px.
+    const rowAt = (y: number) => {
+      const within = y % 131;
+      return `r${Math.floor(y / 131) * 3 + (within < 33 ? 0 : within < 66 ? 1 : 2)}`;
+    };
+    const drawnIds = () => new Set(bodies().map((body) => body.dataset.rowId));
+    const scrollTo = (top: number) => {
+      let drawnInScroll = new Set<string | undefined>();
+      act(() => {
+        viewport.scrollTop = top;
+        viewport.dispatchEvent(new Event("scroll"));
+        drawnInScroll = drawnIds();
+      });
+      return drawnInScroll;
+    };
+    expect(drawnIds()).toContain(rowAt(950));
+
+    // Far away: the rows in view, at once, and none of those beyond it until the scroll stops.
+    const far = scrollTo(20_000);
+    for (const y of [20_000, 20_200, 20_399]) expect(far).toContain(rowAt(y));
+    for (const y of [19_800, 20_700]) expect(far).not.toContain(rowAt(y));
+    // A little further: the rows it leaves stay drawn.
+    const near = scrollTo(20_100);
+    expect(near).toContain(rowAt(20_050));
+    expect(near).toContain(rowAt(20_499));
+    expect(near).not.toContain(rowAt(20_700));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    for (const y of [19_600, 20_050, 20_700, 21_000]) expect(drawnIds()).toContain(rowAt(y));
+    expect(drawnIds()).not.toContain(rowAt(950));
+  });
+
   it("starts a chain shown afresh at its top-left, and keeps the place through an edit", async () => {
     const user = userEvent.setup({ delay: null });
-    render(
-      <TooltipProvider>
-        <ScrollArea>
-          <ChainTable />
-        </ScrollArea>
-      </TooltipProvider>,
-    );
-    const viewport = document.querySelector<HTMLElement>("[data-slot=scroll-area-viewport]")!;
+    const viewport = renderInScrollArea();
     const scrolled = () => {
       viewport.scrollLeft = 120;
       viewport.scrollTop = 400;

@@ -1,5 +1,6 @@
 import {
   memo,
+  startTransition,
   useCallback,
   useEffect,
   useLayoutEffect,
@@ -8,6 +9,7 @@ import {
   useState,
   type ReactNode,
 } from "react";
+import { flushSync } from "react-dom";
 import {
   closestCenter,
   DndContext,
@@ -122,8 +124,10 @@ const ChainTableRow = memo(function ChainTableRow({ id }: { id: string }) {
  * keystroke.
  */
 export const windowedRowCount = 150;
-/** Rows drawn beyond each edge of the visible part. */
+/** Rows drawn beyond each edge of the visible part, once the table has stopped scrolling. */
 const overscanPx = 600;
+/** How long (ms) after its last scroll event the table counts as stopped. */
+const scrollRestMs = 100;
 /** Heights of a drawn linear and fit row body (lines of 28 px fields with 2 px around, border). */
 const estimatedHeights = { linear: 33, fit: 65 };
 
@@ -148,10 +152,50 @@ function rowAt(offsets: Float64Array, y: number): number {
   return Math.max(0, low);
 }
 
+/**
+ * The visible part of the rows (`top` to `bottom`) and the part drawn (`from` to `to`), in px
+ * below the header.
+ */
+type RowsPlace = { top: number; bottom: number; from: number; to: number };
+
+/**
+ * Where the rows are drawn for the visible part `top` to `bottom`: at rest, that part and
+ * `overscan` beyond each edge of it. While the table scrolls, the rows in view and those drawn
+ * before (`last`) that are still near them: a scroll draws only the rows it brings into view,
+ * however far it goes, and keeps the rows it leaves near the view (the next field of a Tab).
+ */
+function rowsPlace(
+  last: RowsPlace | null,
+  top: number,
+  bottom: number,
+  overscan: number,
+  scrolling: boolean,
+): RowsPlace {
+  let from = top - overscan;
+  let to = bottom + overscan;
+  if (scrolling) {
+    const kept = last !== null && last.from <= bottom && last.to >= top;
+    from = kept ? Math.max(from, Math.min(last.from, top)) : top;
+    to = kept ? Math.min(to, Math.max(last.to, bottom)) : bottom;
+  }
+  const same =
+    last !== null &&
+    last.top === top &&
+    last.bottom === bottom &&
+    last.from === from &&
+    last.to === to;
+  return same ? last : { top, bottom, from, to };
+}
+
+/**
+ * Space of the rows it stands in for. Its bottom border is a row's: with collapsed borders a row
+ * body's height takes in the border above it, so that the row after the space is as high as
+ * after a drawn row and the rows below stay in their place as the rows above them are drawn.
+ */
 function Spacer({ height }: { height: number }) {
   if (height <= 0) return null;
   return (
-    <tbody aria-hidden="true" data-slot="chain-row-spacer">
+    <tbody aria-hidden="true" data-slot="chain-row-spacer" className="border-b">
       <tr style={{ height }} />
     </tbody>
   );
@@ -175,8 +219,8 @@ function WindowedRows({
   // the rows in view (a few in a small window) are drawn before it.
   const firstFrameShown = useAfterFirstFrame();
   const overscan = firstFrameShown ? overscanPx : 0;
-  // The visible part of the rows (px below the header), null until the table has been measured.
-  const [view, setView] = useState<{ top: number; bottom: number } | null>(null);
+  // Null until the table has been measured.
+  const [place, setPlace] = useState<RowsPlace | null>(null);
   const [focusedId, setFocusedId] = useState<string | null>(null);
   const [heights, setHeights] = useState(estimatedHeights);
   const offsets = useMemo(() => rowOffsets(fits, heights), [fits, heights]);
@@ -188,26 +232,28 @@ function WindowedRows({
     const head = headRef.current;
     const table = head?.closest("table");
     if (!head || !table) return;
-    // Small moves of the visible part keep the drawn rows while the rows beyond it cover them.
-    const slack = overscan / 4;
     const viewport = table.closest<HTMLElement>("[data-slot=scroll-area-viewport]");
-    const measure = () => {
+    const measure = (scrolling: boolean) => {
       const box = (viewport ?? document.documentElement).getBoundingClientRect();
       const start = head.getBoundingClientRect().bottom;
       const top = Math.max(0, box.top - start);
       const bottom = Math.max(top, box.bottom - start);
-      setView((last) =>
-        last !== null &&
-        Math.abs(last.top - top) <= slack &&
-        Math.abs(last.bottom - bottom) <= slack
-          ? last
-          : { top, bottom },
-      );
+      setPlace((last) => rowsPlace(last, top, bottom, overscan, scrolling));
     };
-    measure();
+    // A scroll draws the rows it brings into view before the frame that shows them, so that the
+    // table never shows them blank however fast the wheel turns; the rows beyond the view follow,
+    // in the background, once the scrolling has stopped.
+    let rest = 0;
+    const onScroll = () => {
+      window.clearTimeout(rest);
+      rest = window.setTimeout(() => startTransition(() => measure(false)), scrollRestMs);
+      flushSync(() => measure(true));
+    };
+    measure(false);
     const target: HTMLElement | Window = viewport ?? window;
-    target.addEventListener("scroll", measure, { passive: true });
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    target.addEventListener("scroll", onScroll, { passive: true });
+    const observer =
+      typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => measure(false));
     if (viewport) observer?.observe(viewport);
     const onFocus = (event: FocusEvent) => {
       const body = (event.target as Element | null)?.closest<HTMLElement>("[data-row-id]");
@@ -215,7 +261,8 @@ function WindowedRows({
     };
     table.addEventListener("focusin", onFocus);
     return () => {
-      target.removeEventListener("scroll", measure);
+      window.clearTimeout(rest);
+      target.removeEventListener("scroll", onScroll);
       observer?.disconnect();
       table.removeEventListener("focusin", onFocus);
     };
@@ -238,9 +285,9 @@ function WindowedRows({
     });
   }, [headRef, ids, firstFrameShown]);
 
-  if (view === null) return <Spacer height={offsets[ids.length]} />;
-  const first = rowAt(offsets, view.top - overscan);
-  const last = Math.min(ids.length, rowAt(offsets, view.bottom + overscan) + 1);
+  if (place === null) return <Spacer height={offsets[ids.length]} />;
+  const first = rowAt(offsets, place.from);
+  const last = Math.min(ids.length, rowAt(offsets, place.to) + 1);
   const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
   const parts: ReactNode[] = [];
   let at = 0;
