@@ -466,4 +466,92 @@ export const editingCases = [
       );
     },
   ],
+  [
+    "the chain table's scroll bars show while the pointer is over it and hide once it has left, staying in the page; a hidden bar takes no click and a shown one's thumb drags",
+    async ({ page, url }) => {
+      await open(page, url);
+      const add = page.getByRole("button", { name: "Add Dimension Row" });
+      for (let i = 0; i < 12; i += 1) await add.click();
+      const away = await centreOf(
+        page.getByRole("button", { name: "Help", exact: true }),
+      );
+      // The vertical bar: whether it is the element seen first, its visibility, what a click at
+      // its middle reaches, and the table's scroll.
+      const bar = () =>
+        page.evaluate(() => {
+          const viewport = document
+            .querySelector("[data-slot=chain-table]")
+            .closest("[data-slot=scroll-area-viewport]");
+          const element = viewport.parentElement.querySelector(
+            "[data-slot=scroll-area-scrollbar][data-orientation=vertical]",
+          );
+          if (!element) return { seen: "none", top: viewport.scrollTop };
+          element.dataset.seen ??= "first";
+          const box = element.getBoundingClientRect();
+          const hit = document.elementFromPoint(
+            box.left + box.width / 2,
+            box.top + box.height / 2,
+          );
+          const reaches = element.contains(hit)
+            ? "bar"
+            : viewport.contains(hit)
+              ? "content"
+              : "";
+          const { visibility } = getComputedStyle(element);
+          return {
+            seen: element.dataset.seen,
+            visibility,
+            reaches,
+            top: viewport.scrollTop,
+          };
+        });
+      const hidden = {
+        seen: "first",
+        visibility: "hidden",
+        reaches: "content",
+      };
+      const shown = { seen: "first", visibility: "visible", reaches: "bar" };
+      // Waits until the bar is as wanted (the bar hides 0.6 s after the pointer has left);
+      // resolves with the table's scroll.
+      const until = async (wanted, when) => {
+        const deadline = Date.now() + 15000;
+        for (;;) {
+          const { top, ...state } = await bar();
+          if (JSON.stringify(state) === JSON.stringify(wanted)) return top;
+          assert(Date.now() < deadline, `${when}: ${JSON.stringify(state)}`);
+          await page.waitForTimeout(50);
+        }
+      };
+      await page.mouse.move(away.x, away.y);
+      await until(hidden, "pointer away");
+
+      const over = await centreOf(
+        page.locator("[data-slot=chain-row]").first(),
+      );
+      await page.mouse.move(over.x, over.y, { steps: 4 });
+      assert(
+        (await until(shown, "pointer over the table")) === 0,
+        "scrolled already",
+      );
+      // Pressed left of its middle: the grab area of the separator beside the bar takes in the
+      // bar's right half.
+      const thumb = await page
+        .locator(
+          "[data-slot=scroll-area]:has([data-slot=chain-table]) > [data-orientation=vertical] [data-slot=scroll-area-thumb]",
+        )
+        .boundingBox();
+      const press = { x: thumb.x + 2, y: thumb.y + thumb.height / 2 };
+      await page.mouse.move(press.x, press.y, { steps: 4 });
+      await page.mouse.down();
+      await page.mouse.move(press.x, press.y + 60, { steps: 6 });
+      await page.mouse.up();
+      assert(
+        (await until(shown, "after the drag")) > 0,
+        "the thumb's drag did not scroll",
+      );
+
+      await page.mouse.move(away.x, away.y, { steps: 4 });
+      await until(hidden, "after leaving");
+    },
+  ],
 ];

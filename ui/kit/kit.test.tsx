@@ -1,10 +1,11 @@
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { stubLayout } from "../testing/layoutStubs";
 import { Button } from "./button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./dialog";
 import { IconButton } from "./iconButton";
+import { ScrollArea } from "./scrollArea";
 import { TooltipProvider } from "./tooltip";
 
 afterEach(cleanup);
@@ -104,5 +105,77 @@ describe("Dialog", () => {
       </Dialog>,
     );
     expect(screen.queryByRole("button", { name: "关闭" })).toBeNull();
+  });
+});
+
+describe("ScrollArea", () => {
+  /** A resize observer that reports each element once it is observed, as a browser does. */
+  class ReportingResizeObserver {
+    constructor(private readonly report: ResizeObserverCallback) {}
+    observe(target: Element) {
+      setTimeout(() => this.report([{ target } as ResizeObserverEntry], this));
+    }
+    unobserve() {}
+    disconnect() {}
+  }
+  beforeEach(() => {
+    stubLayout();
+    vi.stubGlobal("ResizeObserver", ReportingResizeObserver);
+    // Content ten times the view's size both ways: the area scrolls along both axes.
+    for (const [name, px] of [
+      ["offsetWidth", 100],
+      ["offsetHeight", 100],
+      ["clientWidth", 100],
+      ["clientHeight", 100],
+      ["scrollWidth", 1000],
+      ["scrollHeight", 1000],
+    ] as const) {
+      vi.spyOn(HTMLElement.prototype, name, "get").mockReturnValue(px);
+    }
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  it("shows its bars while the pointer is over it without putting them in or taking them out", async () => {
+    render(
+      <ScrollArea>
+        <p>content</p>
+      </ScrollArea>,
+    );
+    const root = document.querySelector<HTMLElement>("[data-slot=scroll-area]")!;
+    const viewport = root.querySelector<HTMLElement>("[data-slot=scroll-area-viewport]")!;
+    const bars = () => [...root.querySelectorAll<HTMLElement>("[data-slot=scroll-area-scrollbar]")];
+    const states = () => bars().map((bar) => [bar.dataset.orientation, bar.dataset.state]);
+    const shown = (state: string) => [
+      ["vertical", state],
+      ["horizontal", state],
+    ];
+
+    fireEvent.pointerEnter(root);
+    await waitFor(() => expect(states()).toEqual(shown("visible")));
+    // The corner between the two bars has taken its place.
+    await waitFor(() =>
+      expect(root.style.getPropertyValue("--radix-scroll-area-corner-width")).toBe("100px"),
+    );
+    const first = bars();
+    // WebKit lays out everything in the area again when an element comes into it or leaves it,
+    // or when its style (the corner's size it carries) or the viewport's changes.
+    const changes: string[] = [];
+    const observer = new MutationObserver((records) =>
+      changes.push(...records.map((each) => `${each.type} ${each.attributeName ?? ""}`)),
+    );
+    observer.observe(root, { childList: true, attributeFilter: ["style"] });
+    observer.observe(viewport, { attributeFilter: ["style"] });
+
+    fireEvent.pointerLeave(root);
+    await waitFor(() => expect(states()).toEqual(shown("hidden")));
+    fireEvent.pointerEnter(root);
+    await waitFor(() => expect(states()).toEqual(shown("visible")));
+    expect(bars()).toEqual(first);
+    changes.push(...observer.takeRecords().map((each) => `${each.type} ${each.attributeName ?? ""}`));
+    observer.disconnect();
+    expect(changes).toEqual([]);
   });
 });

@@ -29,6 +29,13 @@ export function ScrollArea({
   );
 }
 
+/**
+ * A bar stays in the page once its content overflows and is only hidden while the pointer is
+ * away (`data-state` "hidden"): putting a bar into the area or taking it out makes WebKit lay out
+ * everything in the area again (a second or more for a long chain table), which on every pointer
+ * entering and leaving froze the window. Hidden, it takes no pointer events, so a click there
+ * reaches the content under it.
+ */
 export function ScrollBar({
   className,
   orientation = "vertical",
@@ -39,8 +46,9 @@ export function ScrollBar({
       data-slot="scroll-area-scrollbar"
       data-orientation={orientation}
       orientation={orientation}
+      forceMount
       className={cn(
-        "flex touch-none p-px transition-colors select-none",
+        "flex touch-none p-px transition-colors select-none data-[state=hidden]:invisible",
         orientation === "vertical" && "h-full w-2.5 border-l border-l-transparent",
         orientation === "horizontal" && "h-2.5 flex-col border-t border-t-transparent",
         className,
