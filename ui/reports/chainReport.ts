@@ -9,8 +9,8 @@ import type { Analysis } from "../core/engine";
 import { rowOrder } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
 import type { Locale } from "../core/texts";
-import type { DiagramPicture } from "../workspace/chainDiagramCanvas";
-import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
+import type { DiagramPicture } from "../drawing/chainDiagramCanvas";
+import { formatFixed, formatPlusMinus, outcomeLabel } from "../drawing/format";
 import {
   contentEnd,
   contentRight,

@@ -12,7 +12,7 @@ import {
   projectSummaryColumns,
   projectSummaryHead,
   type ProjectSummaryRow,
-} from "../workspace/projectSummary";
+} from "../drawing/projectSummary";
 import {
   contentTop,
   drawChainBody,

@@ -20,10 +20,12 @@ import {
   type DiagramMetrics,
 } from "../core/diagramLayout";
 import { translate } from "../core/texts";
-import { drawDiagramBand, type DiagramPicture, type PixelRect } from "./chainDiagramCanvas";
+import {
+  drawDiagramBand,
+  type DiagramPicture,
+  type PixelRect,
+} from "../drawing/chainDiagramCanvas";
 
-/** From this many rows on, the workspace draws the diagram as a picture. */
-export const imageDiagramRowCount = 500;
 /** How long typing pauses (ms) before the picture shows the edit. */
 const redrawAfterMs = 300;
 /** Drawing rows drawn in one task. */

@@ -19,8 +19,10 @@ import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";
-import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
-import { ChainDiagramImage, imageDiagramRowCount } from "./ChainDiagramImage";
+import { ChainDiagramDrawing } from "../drawing/ChainDiagramDrawing";
+import { chainDiagramMetrics } from "../drawing/chainDiagramModel";
+import { imageDiagramRowCount } from "../drawing/longChainPicture";
+import { ChainDiagramImage } from "./ChainDiagramImage";
 
 export interface ChainDiagramViewerProps {
   chainRows: readonly ChainRow[];

@@ -15,12 +15,12 @@ import {
   markerTopY,
   type ChartAnalysis,
 } from "../core/chartGeometry";
-import type { LabelFont } from "./labelWidth";
+import type { LabelFont } from "../drawing/labelWidth";
 import type { SpecLimit } from "../core/records";
 import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { cn } from "../kit";
-import { chartLabels } from "./distributionChartSvg";
+import { chartLabels } from "../drawing/distributionChartSvg";
 
 export interface DistributionChartProps {
   analysis: ChartAnalysis;

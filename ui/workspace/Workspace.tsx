@@ -25,7 +25,7 @@ import {
   tabBetweenFields,
   usePanelSync,
 } from "../kit";
-import { imageDiagramRowCount } from "./ChainDiagramImage";
+import { imageDiagramRowCount } from "../drawing/longChainPicture";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 import { ChainTable } from "./ChainTable";

@@ -17,7 +17,7 @@ import {
   type Specification,
 } from "../core/records";
 import { normalizeChainRow } from "../core/normalize";
-import { chainDiagramMetrics, segmentText } from "./ChainDiagram";
+import { chainDiagramMetrics, segmentText } from "./chainDiagramModel";
 import { renderChainDiagramSvg } from "./chainDiagramSvg";
 import { renderDistributionChartSvg } from "./distributionChartSvg";
 import { crowdedChains, wideLabelChains, widePartCode } from "../testing/crowdedChains";

@@ -1,8 +1,8 @@
 /**
  * The chain diagram drawn straight from its layout onto a 2D canvas: the same marks, in the same
- * order, colours and places as the SVG drawing of ChainDiagram.tsx, without building any text or
- * element. A long chain's picture draws only the drawing rows that reach into a band of pixels,
- * so that a band costs about the same however long the chain.
+ * order, colours and places as the SVG drawing of ChainDiagramDrawing.tsx, without building any
+ * text or element. A long chain's picture draws only the drawing rows that reach into a band of
+ * pixels, so that a band costs about the same however long the chain.
  */
 import {
   arrowheadPoints,
@@ -35,7 +35,7 @@ import {
   segmentExtents,
   subLabelGap,
   textHalo,
-} from "./ChainDiagram";
+} from "./chainDiagramModel";
 
 /** What a picture shows. */
 export interface DiagramPicture {

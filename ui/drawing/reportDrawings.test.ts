@@ -8,7 +8,7 @@ import { crowdedChains, wideLabelChains } from "../testing/crowdedChains";
 import { drawingDigests } from "../testing/drawingDigests";
 import { recordingContext } from "../testing/recordingCanvas";
 import { layoutMatrixProject, longChainProject, okChain } from "../testing/reportFixtures";
-import { chainDiagramMetrics } from "./ChainDiagram";
+import { chainDiagramMetrics } from "./chainDiagramModel";
 import { drawChainDiagram } from "./chainDiagramCanvas";
 import { renderChainDiagramSvg } from "./chainDiagramSvg";
 import { renderDistributionChartSvg } from "./distributionChartSvg";
