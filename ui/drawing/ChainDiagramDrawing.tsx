@@ -17,14 +17,13 @@ import {
   sameDiagramLayout,
   segmentBlock,
   tickHalfLength,
-  type BlockLabelPlace,
   type DiagramBand,
   type DiagramLayout,
   type DiagramMetrics,
   type DiagramSegment,
-  type FitLabelPlace,
   type SegmentExtent,
 } from "../core/diagramLayout";
+import { type BlockLabelPlace, type FitLabelPlace } from "../core/diagramLabelPlacement";
 import { translate } from "../core/texts";
 import {
   diagramGuides,

@@ -19,9 +19,9 @@ import {
   type DiagramMetrics,
   type DiagramRow,
   type DiagramSegment,
-  type FitLabelPlace,
   type SegmentExtent,
 } from "../core/diagramLayout";
+import { type FitLabelPlace } from "../core/diagramLabelPlacement";
 import { formatAxisNumber } from "./format";
 import { labelWidth } from "./labelWidth";
 import { translate } from "../core/texts";

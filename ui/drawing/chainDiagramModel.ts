@@ -12,14 +12,13 @@ import {
   diagramFontFamily,
   diagramMetrics,
   diagramWidth,
-  labelEdge,
-  shortenedLabel,
   type DiagramLayout,
   type DiagramMetrics,
   type DiagramSegment,
   type DimensionLineGeometry,
   type SegmentExtent,
 } from "../core/diagramLayout";
+import { labelEdge, shortenedLabel } from "../core/diagramLabelPlacement";
 import { translate } from "../core/texts";
 import { formatAxisNumber, formatPlusMinus } from "./format";
 import { labelWidth, type LabelFont } from "./labelWidth";

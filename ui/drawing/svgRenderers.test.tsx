@@ -2,13 +2,12 @@ import { describe, expect, it } from "vitest";
 import { estimatedLabelWidth } from "../core/chartGeometry";
 import {
   fitSegmentPlaces,
-  labelHalfHeight,
   layoutChainDiagram,
-  leaderSlope,
   segmentBlock,
   type Box,
   type DiagramMetrics,
 } from "../core/diagramLayout";
+import { labelHalfHeight, leaderSlope } from "../core/diagramLabelPlacement";
 import { computeAnalysis } from "../core/engine";
 import {
   defaultSpecification,
