@@ -19,7 +19,7 @@ import type { AppState } from "../core/store";
 import { layoutChainDiagram } from "../core/diagramLayout";
 import { chainDiagramMetrics } from "../drawing/chainDiagramModel";
 import type { DiagramPicture } from "../drawing/chainDiagramCanvas";
-import { imageDiagramRowCount } from "../drawing/longChainPicture";
+import { drawnAsPicture } from "../drawing/longChainPicture";
 import { renderChainDiagramSvg } from "../drawing/chainDiagramSvg";
 import { renderDistributionChartSvg } from "../drawing/distributionChartSvg";
 import { projectSummaryRows } from "../drawing/projectSummary";
@@ -54,10 +54,9 @@ function reportInput(
   exportedAt: string,
 ): ChainReportInput {
   const { lowerLimit, upperLimit } = copy.specification;
-  const diagram =
-    copy.chainRows.length >= imageDiagramRowCount
-      ? { diagramPicture: diagramPicture(copy, analysis, locale) }
-      : { diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale) };
+  const diagram = drawnAsPicture(copy.chainRows.length)
+    ? { diagramPicture: diagramPicture(copy, analysis, locale) }
+    : { diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale) };
   return {
     projectName: project.projectName,
     chainLabel: label,
