@@ -14,18 +14,18 @@ const fitLabelGap = 4;
 /** How close a label may come to the drawing's side edges. */
 export const labelEdge = 2;
 /** Room kept between two labels on one line. */
-export const labelGap = 3;
+const labelGap = 3;
 /** Half the height of a block label's text box (8 units, centred on its y). */
 export const labelHalfHeight = 4.5;
 /** The distance between two lines of labels above a drawing row. */
-export const labelLineStep = 11;
+const labelLineStep = 11;
 /** How far the middle of the first line of labels stands above the row's block top. */
 const firstLabelLine = 11;
 /** How many units a leader may run sideways for each unit it falls. */
 export const leaderSlope = 3;
 
 /** What stands in a shortened label for the part of its code left out. */
-export const labelEllipsis = "\u2026";
+const labelEllipsis = "\u2026";
 
 /**
  * A segment's label within `room` units: its code and the rest that follows it ("=25",
@@ -126,7 +126,7 @@ export function fitLabelPlace(
 }
 
 /** A block label to place: its block's drawn x range, its set place (centre) and its width. */
-export interface LabelRequest {
+interface LabelRequest {
   readonly from: number;
   readonly to: number;
   readonly x: number;
@@ -247,7 +247,7 @@ function byX(xs: readonly number[]): number[] {
  * drawing's `sides` (its side padding) staying as they are as it widens. Per row in n log n of
  * its labels.
  */
-export function placeRowLabels(
+function placeRowLabels(
   labels: readonly LabelRequest[],
   width: number,
   sides: number,

@@ -340,7 +340,7 @@ export function diagramHeight(rowCount: number): number {
  * How wide a segment's label is drawn, in drawing units (a block's, or a fit's), when it is
  * shortened to `room` units where it is wider.
  */
-export type BlockLabelWidth = (segment: DiagramSegment, room: number) => number;
+export type SegmentLabelWidth = (segment: DiagramSegment, room: number) => number;
 
 /**
  * The scale from chain units to drawing x (every drawn position, Σ, the limits and the origin
@@ -351,7 +351,7 @@ export type BlockLabelWidth = (segment: DiagramSegment, room: number) => number;
 export function diagramMetrics(
   layout: DiagramLayout,
   width = diagramWidth,
-  labelWidth: BlockLabelWidth = () => 0,
+  labelWidth: SegmentLabelWidth = () => 0,
 ): DiagramMetrics {
   // Measured once against the width asked for: a label as wide as that room stays inside any
   // wider drawing, and the widening sees the same widths at every step.

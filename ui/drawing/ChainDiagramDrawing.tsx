@@ -23,12 +23,13 @@ import {
   type DiagramSegment,
   type SegmentExtent,
 } from "../core/diagramLayout";
-import { type BlockLabelPlace, type FitLabelPlace } from "../core/diagramLabelPlacement";
+import type { BlockLabelPlace } from "../core/diagramLabelPlacement";
 import { translate } from "../core/texts";
 import {
   diagramGuides,
   dimensionLabelPlace,
   drawnSegmentText,
+  fitLabelPlaceOf,
   leaderStroke,
   limitText,
   resultLineText,
@@ -223,7 +224,7 @@ function FitSegment({
         strokeWidth={1.25}
       />
       <text
-        {...(metrics.fitLabels.get(segment) as FitLabelPlace)}
+        {...fitLabelPlaceOf(metrics, segment)}
         dominantBaseline="middle"
         fill={colors.fg}
         fontSize={7}

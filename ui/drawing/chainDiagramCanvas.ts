@@ -21,7 +21,6 @@ import {
   type DiagramSegment,
   type SegmentExtent,
 } from "../core/diagramLayout";
-import { type FitLabelPlace } from "../core/diagramLabelPlacement";
 import { formatAxisNumber } from "./format";
 import { labelWidth } from "./labelWidth";
 import { translate } from "../core/texts";
@@ -29,6 +28,7 @@ import {
   diagramGuides,
   dimensionLabelPlace,
   drawnSegmentText,
+  fitLabelPlaceOf,
   leaderStroke,
   limitText,
   resultLineText,
@@ -275,7 +275,7 @@ function fitSegment(
   roundedRect(context, hole.x, hole.y, hole.width, hole.height, 1);
   strokePath(context, { color: colors.red, width: 1.25 });
   const label = drawnSegmentText(segment, metrics.labelRoom);
-  const place = metrics.fitLabels.get(segment) as FitLabelPlace;
+  const place = fitLabelPlaceOf(metrics, segment);
   const aligns = { start: "left", end: "right", middle: "center" } as const;
   text(context, label, place.x, place.y, {
     size: 7,

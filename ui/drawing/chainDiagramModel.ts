@@ -18,7 +18,7 @@ import {
   type DimensionLineGeometry,
   type SegmentExtent,
 } from "../core/diagramLayout";
-import { labelEdge, shortenedLabel } from "../core/diagramLabelPlacement";
+import { labelEdge, shortenedLabel, type FitLabelPlace } from "../core/diagramLabelPlacement";
 import { translate } from "../core/texts";
 import { formatAxisNumber, formatPlusMinus } from "./format";
 import { labelWidth, type LabelFont } from "./labelWidth";
@@ -73,8 +73,8 @@ export const leaderStroke = { color: colors.muted, width: 0.5 } as const;
 /** The size a segment's label is drawn at: a block's 8, a fit's 7. */
 const segmentLabelSize = (segment: DiagramSegment) => (segment.itemType === "shaft-hole" ? 7 : 8);
 
-/** How wide a text of a segment's label is drawn in the diagram's face. */
-const segmentLabelWidth = (segment: DiagramSegment, text: string) =>
+/** How wide a text of a segment's label (the whole text or a shortened one) is drawn. */
+const labelTextWidth = (segment: DiagramSegment, text: string) =>
   labelWidth(text, segmentLabelSize(segment), boldFace);
 
 /**
@@ -83,19 +83,33 @@ const segmentLabelWidth = (segment: DiagramSegment, text: string) =>
  */
 export function drawnSegmentText(segment: DiagramSegment, room: number): string {
   return shortenedLabel(segment.label, segmentValueText(segment), room, (text) =>
-    segmentLabelWidth(segment, text),
+    labelTextWidth(segment, text),
   );
 }
 
-/** How wide a segment's label is drawn in the diagram's face, shortened to `room`. */
-export function blockLabelWidth(segment: DiagramSegment, room: number): number {
-  const width = segmentLabelWidth(segment, segmentText(segment));
-  return width <= room ? width : segmentLabelWidth(segment, drawnSegmentText(segment, room));
+/**
+ * How wide a segment's label (a block's or a fit's) is drawn in the diagram's face, shortened to
+ * `room`.
+ */
+export function segmentLabelWidth(segment: DiagramSegment, room: number): number {
+  const width = labelTextWidth(segment, segmentText(segment));
+  return width <= room ? width : labelTextWidth(segment, drawnSegmentText(segment, room));
 }
 
-/** The metrics both drawings of a layout use, with the block labels measured in their face. */
+/** The metrics both drawings of a layout use, with the segments' labels measured in their face. */
 export function chainDiagramMetrics(layout: DiagramLayout, width = diagramWidth): DiagramMetrics {
-  return diagramMetrics(layout, width, blockLabelWidth);
+  return diagramMetrics(layout, width, segmentLabelWidth);
+}
+
+/** Where a fit's label stands in `metrics`; an error for a fit the metrics were not made for. */
+export function fitLabelPlaceOf(metrics: DiagramMetrics, segment: DiagramSegment): FitLabelPlace {
+  const place = metrics.fitLabels.get(segment);
+  if (place === undefined) {
+    throw new Error(
+      `The diagram's metrics hold no place for the label of the fit ${segment.label} (row ${segment.id}): they were made for another layout.`,
+    );
+  }
+  return place;
 }
 
 /** Each segment's extent, kept per metrics: a long chain's picture draws its rows band by band. */

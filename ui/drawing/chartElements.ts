@@ -52,7 +52,7 @@ export interface ChartStyle {
  * The chart's label texts: the limits and μ as drawn in both forms, the target and Cpk labels
  * as the caller words them (given the two figures with two decimals).
  */
-export function chartLabelTexts(
+function chartLabelTexts(
   geometry: ChartGeometry,
   capability: (cpk: string, target: string) => { target: string; cpk: string },
 ): ChartLabelTexts {
