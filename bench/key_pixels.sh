@@ -19,6 +19,12 @@
 #   - a key typed 0.3 s after a click into the first row's nominal, after a right-click on it
 #     held 0.15 s and Escape (the menu takes the right button's release, which the page never
 #     hears of), three times, each timed until the field changes;
+#   - on the seed project, once a round, in windows started for it: a click into the first row's
+#     nominal (the focus coming from its description) timed until the field changes, and in a
+#     second run a key 0.3 s after such a click, KEYS/2 times each; in the C locale (C.UTF-8) and
+#     in Chinese (zh_CN.UTF-8, made by localedef into the run's folder) with XIM, the input method
+#     GTK takes there without an input method framework; beside the same in the floor's window
+#     (a click into its field from the page around it);
 #   - a Tab from the first row's nominal to its tolerance and a Shift+Tab back, and a Tab into
 #     the nominal from the direction button before it, each timed until the chain table's pixels
 #     in view change (the move back sent untimed between them), beside the description key of
@@ -51,7 +57,7 @@ source "$root/bench/common.sh"
 bench_window_size
 bench_prepare_real
 
-bench_session pixels floor_pid
+bench_session pixels floor_pid im_pid
 export HOME="$work/home"
 # A blinking caret would change a field's pixels between keys.
 mkdir -p "$HOME/.config/gtk-3.0"
@@ -147,6 +153,61 @@ damage_of_focus_moves() { # window, area
 focus_line() { # figures
   echo "$(with_ratios "$1" "$floor")   ×letter p50 $(ratio "$(field "$1" p50)" "$(field "$text" p50)") p95 $(ratio "$(field "$1" p95)" "$(field "$text" p95)")"
 }
+# A click into the field of box A, the focus coming from the field of box B (or the page there),
+# KEYS/2 times, timed until A changes, and in a second run a key 0.3 s after each such click:
+# "<click figures>|<key figures>".
+click_then_key() { # window, box A, box B
+  local a b click key
+  [ "$2" = none ] || [ "$3" = none ] && { echo "n/a (not in view)|n/a (not in view)"; return; }
+  a=$(centre "$2")
+  b=$(centre "$3")
+  click=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) --first "free:click:$b" \
+    sleep:300 "click:$a" sleep:300 free:key:5 sleep:150 free:key:BackSpace sleep:150 "free:click:$b" | tail -1)
+  key=$("$pixels" --window "$1" --area "$2" --quiet --repeat $((keys / 2)) --first "free:click:$b" \
+    sleep:300 "free:click:$a" sleep:300 key:5 sleep:150 free:key:BackSpace sleep:150 "free:click:$b" | tail -1)
+  echo "$(sed 's/^n=[0-9]* //' <<<"$click")|$(sed 's/^n=[0-9]* //' <<<"$key")"
+}
+# click_then_key on the seed project in a window of the probe page's host started for it with a
+# HOME of its own and the environment's further settings given; ended after.
+click_then_key_in() { # settings…
+  local home="$work/home-input" ready
+  rm -rf "$home" && mkdir -p "$home/.config/gtk-3.0"
+  cp "$HOME/.config/gtk-3.0/settings.ini" "$home/.config/gtk-3.0/"
+  if ! start bench-painted env HOME="$home" "$@" LD_PRELOAD="$build/libwebview_settings_preload.so" \
+    "$real_host/kestrane-calculator"; then
+    [ -n "$started_pid" ] && kill "$started_pid" 2>/dev/null
+    echo "n/a (the window did not start)|n/a"
+    return
+  fi
+  im_pid=$started_pid
+  xdotool windowsize --sync "$started_window" "$width" "$height" 2>/dev/null
+  xdotool windowfocus --sync "$started_window" 2>/dev/null
+  sleep 2
+  ready=$(answer "$started_window" bench-pixels 120 xdotool key alt+q)
+  if [[ $ready == bench-pixels* ]]; then
+    sleep 0.5
+    click_then_key "$started_window" "$(field "$ready" nominal)" "$(field "$ready" description)"
+  else
+    echo "n/a ($ready)|n/a"
+  fi
+  kill "$im_pid" 2>/dev/null
+  wait "$im_pid" 2>/dev/null
+  im_pid=""
+}
+# A click_then_key figure pair as two lines, with the ratios to the floor's pair ($floor_click).
+click_key_lines() { # label, figures
+  local click key floor_c floor_k
+  IFS='|' read -r click key <<<"$2"
+  IFS='|' read -r floor_c floor_k <<<"$floor_click"
+  printf '  %-36s %s\n' "$1, click:" "$(with_ratios "$click" "$floor_c")"
+  printf '  %-36s %s\n' "$1, key 0.3 s after:" "$(with_ratios "$key" "$floor_k")"
+}
+# Chinese made by localedef into the run's folder, as a machine without it needs.
+locales="$work/locale"
+mkdir -p "$locales"
+chinese=yes
+localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8" >"$work/localedef.log" 2>&1 || chinese=no
+
 # Into the field of a box with a click, caret at its end.
 enter() { # window, box
   [ "$2" = none ] && return
@@ -180,11 +241,20 @@ for round in $(seq "$rounds"); do
   sleep 0.5
   floor=$(time_keys "$started_window" 10,55,300,40 5)
   floor_field=$(time_keys "$started_window" 16,16,120,32 5)
+  floor_click=$(click_then_key "$started_window" 16,16,120,32 400,300,10,10)
   kill "$floor_pid" 2>/dev/null
   wait "$floor_pid" 2>/dev/null
   floor_pid=""
   echo "  floor, key to mirror:               $floor"
   echo "  floor, key to field:                $floor_field"
+  click_key_lines "floor" "$floor_click"
+  click_key_lines "C.UTF-8" "$(click_then_key_in LANG=C.UTF-8 LC_ALL=C.UTF-8)"
+  if [ "$chinese" = yes ]; then
+    click_key_lines "zh_CN.UTF-8, XIM" "$(click_then_key_in LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
+      LOCPATH="$locales" GTK_IM_MODULE=xim XMODIFIERS=@im=none)"
+  else
+    echo "  zh_CN.UTF-8, XIM: n/a (localedef: $(tail -1 "$work/localedef.log"))"
+  fi
   xdotool windowfocus --sync "$app_window" 2>/dev/null
   seed_keys=()
   for rows in ${ROWS:-seed 300 3000 10000}; do

@@ -26,8 +26,8 @@ import { appActions, appStore } from "../ui/core/store";
 import { useAppStore } from "../ui/workspace/storeHooks";
 import { ChainDiagramViewer } from "../ui/workspace/ChainDiagramViewer";
 import { ResultsSummaryPanel } from "../ui/workspace/ResultsSummaryPanel";
-import { renderChainDiagramSvg } from "../ui/workspace/chainDiagramSvg";
-import { renderDistributionChartSvg } from "../ui/workspace/distributionChartSvg";
+import { renderChainDiagramSvg } from "../ui/drawing/chainDiagramSvg";
+import { renderDistributionChartSvg } from "../ui/drawing/distributionChartSvg";
 import { medianMs, projectWithRows } from "./benchSupport";
 
 const sizes = [10, 200];

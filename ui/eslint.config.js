@@ -3,8 +3,8 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-// The page's folders are layers: core at the bottom, then kit, workspace, reports and shell. A
-// folder imports only from the layers below it, and product code never reaches test code.
+// The page's folders are layers: core at the bottom, then kit, drawing, workspace, reports and
+// shell. A folder imports only from the layers below it, and product code never reaches test code.
 // The relative paths are matched by regular expressions, whatever the depth of the importer.
 const layer = (name) => `^(\\./|(\\.\\./)+)${name}(/|$)`;
 
@@ -104,21 +104,40 @@ export default tseslint.config(
     paths: domBound.paths,
     patterns: [
       ...domBound.patterns,
-      ...above(["kit", "workspace", "reports", "shell"], "ui/core imports no layer above it."),
+      ...above(
+        ["kit", "drawing", "workspace", "reports", "shell"],
+        "ui/core imports no layer above it.",
+      ),
     ],
   }),
   ...layerBlocks("kit", {
     patterns: [
-      ...above(["workspace", "reports", "shell"], "ui/kit imports only from ui/core."),
+      ...above(["drawing", "workspace", "reports", "shell"], "ui/kit imports only from ui/core."),
       // The kit's components are handed what they show (the locale too): they read no store.
       { regex: "^(\\.\\./)+core/store$", message: "ui/kit reads no store." },
+    ],
+  }),
+  ...layerBlocks("drawing", {
+    patterns: [
+      ...above(["workspace", "reports", "shell"], "ui/drawing imports no views, reports or shell."),
+      // What the screen and the reports both draw from is pure: no store, no state of its own.
+      { regex: "^(\\.\\./)+core/store$", message: "ui/drawing reads no store." },
+      { regex: "^zustand(/|$)", message: "ui/drawing reads no store." },
+      {
+        group: ["react"],
+        importNamePattern: "^use",
+        message: "ui/drawing keeps no state: its components use no hooks.",
+      },
     ],
   }),
   ...layerBlocks("workspace", {
     patterns: above(["reports", "shell"], "ui/workspace imports no reports or shell."),
   }),
   ...layerBlocks("reports", {
-    patterns: above(["shell"], "ui/reports imports nothing of the shell."),
+    patterns: above(
+      ["workspace", "shell"],
+      "ui/reports draws from ui/drawing and imports nothing of the workspace or the shell.",
+    ),
   }),
   ...layerBlocks("shell", {}),
   {

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,24 @@ std::optional<InputMark> mark_of(const GdkEvent* event, InputKind kind) {
                      event->type != GDK_BUTTON_RELEASE};
 }
 
+// A key press as an input method may send it back: an X input method server (XIM) takes each key
+// press that reaches the web view and, when it has no use for it, returns it as a new event with
+// the key's own time stamp, key code and modifiers, and the page hears only of that copy (ibus's
+// GTK module marks such a copy with a modifier bit of its own, outside GDK's modifiers).
+// Synthetic events, which need not carry a time stamp of their own, are left out.
+struct KeyPressSeen {
+    guint32 time = 0;
+    guint16 keycode = 0;
+    guint state = 0;
+};
+
+std::optional<KeyPressSeen> key_press_seen(const GdkEvent* event) {
+    if (event->type != GDK_KEY_PRESS || event->key.send_event || event->key.time == 0)
+        return std::nullopt;
+    return KeyPressSeen{event->key.time, event->key.hardware_keycode,
+                        event->key.state & GDK_MODIFIER_MASK};
+}
+
 }  // namespace
 
 struct InputGate::State {
@@ -86,17 +105,50 @@ struct InputGate::State {
     // The event being handed on, and whether it reached the web view meanwhile.
     const GdkEvent* handing_on = nullptr;
     bool reached_view = false;
+    // The last key presses that reached the web view, the newest last: an input method may yet
+    // send one back. Its copy is the same key on its way to the page, not a key of its own: it is
+    // handed on at once, ahead of anything held behind the key (what is held waits for the page
+    // to take the key, which it does through the copy), and is not noted again.
+    std::deque<KeyPressSeen> keys_seen;
+
+    // Whether the event is the copy of a key press seen, which it then no longer stands for.
+    bool copy_of_seen(const GdkEvent* event) {
+        const std::optional<KeyPressSeen> key = key_press_seen(event);
+        if (!key)
+            return false;
+        const auto seen = std::find_if(keys_seen.begin(), keys_seen.end(), [&](const auto& k) {
+            return k.time == key->time && k.keycode == key->keycode && k.state == key->state;
+        });
+        if (seen == keys_seen.end())
+            return false;
+        keys_seen.erase(seen);
+        return true;
+    }
 
     // Hands an event on to GTK; the mark the page will report it with, when it reached the web
-    // view (GTK sends input elsewhere while a menu, a dialog or a popover holds the window).
-    std::optional<InputMark> deliver(GdkEvent* event, InputKind kind) {
+    // view (GTK sends input elsewhere while a menu, a dialog or a popover holds the window). A
+    // key press that the web view, having the focus with nothing holding the window, did not
+    // see went to an input method ahead of it (ibus's GTK module takes keys so), which answers
+    // for it later through the view: with its copy, or with a preedit or committed text, which
+    // WebKit gives the page as a keydown. Such a key counts as on its way as well, and a key
+    // press on its way counts as seen unless it is a copy itself.
+    std::optional<InputMark> deliver(GdkEvent* event, InputKind kind, bool copy = false) {
+        const bool for_view = kind == InputKind::key_press && gtk_grab_get_current() == nullptr &&
+                              gtk_window_get_focus(window) == GTK_WIDGET(view);
         const GdkEvent* outer = handing_on;
         handing_on = event;
         reached_view = false;
         gtk_main_do_event(event);
-        const bool reached = reached_view;
+        const bool reached = reached_view || for_view;
         handing_on = outer;
-        return reached ? mark_of(event, kind) : std::nullopt;
+        if (!reached)
+            return std::nullopt;
+        if (const std::optional<KeyPressSeen> key = key_press_seen(event); key && !copy) {
+            keys_seen.push_back(*key);
+            if (keys_seen.size() > 32)
+                keys_seen.pop_front();
+        }
+        return mark_of(event, kind);
     }
 
     static gboolean on_view_input(GtkWidget*, GdkEvent* event, gpointer self_ptr) {
@@ -210,6 +262,10 @@ bool InputGate::take(GdkEvent* event) {
     const auto kind = input_kind(event);
     if (!kind)
         return false;
+    if (state_->copy_of_seen(event)) {
+        state_->deliver(event, *kind, true);
+        return true;
+    }
     switch (state_->order.admit(*kind)) {
         case Admission::pass:
             if (const std::optional<InputMark> mark = state_->deliver(event, *kind))

@@ -68,6 +68,20 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_reload(view);
 }
 
+// An X input method (GTK's xim module, as for Chinese, Japanese, Korean and Thai without an input
+// method framework) asks for the X window of the web view's GdkWindow, which makes it a native
+// window of its own. GTK then draws the view straight into that X window's cairo surface, and
+// WebKit paints its backing store there with the SOURCE operator, which cairo's Xlib backend keeps
+// in an image of its own until the surface is flushed; GTK never flushes it, so nothing drawn after
+// the first click into a field reached the screen until the window was resized. The view's
+// drawing is flushed once it is done. In a window drawn as one piece (the view's GdkWindow not
+// native) GTK draws into a buffer that it flushes itself.
+gboolean on_view_drawn(GtkWidget* view, cairo_t* cr, gpointer) {
+    if (gdk_window_has_native(gtk_widget_get_window(view)))
+        cairo_surface_flush(cairo_get_target(cr));
+    return FALSE;
+}
+
 // WebKit's own menu, less what a desktop window must not offer: the page has no history to go
 // back or forward in, and stopping or reloading it would restart the interface. The editing
 // items of fields (and those of links and images) stay; a menu left empty is not shown.
@@ -184,6 +198,7 @@ WebKitWebView* new_web_view(const WindowConfig& config, WebKitWebContext* contex
     g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
     g_signal_connect(view, "create", G_CALLBACK(&on_create), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(&on_context_menu), nullptr);
+    g_signal_connect_after(view, "draw", G_CALLBACK(&on_view_drawn), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&on_web_process_terminated),
                      nullptr);
     return view;

@@ -29,11 +29,11 @@ export async function renderers() {
     await writeFile(
       entry,
       [
-        `export { renderChainDiagramSvg } from ${from("workspace/chainDiagramSvg.tsx")};`,
-        `export { drawDiagramBand } from ${from("workspace/chainDiagramCanvas.ts")};`,
-        `export { chainDiagramMetrics } from ${from("workspace/ChainDiagram.tsx")};`,
+        `export { renderChainDiagramSvg } from ${from("drawing/chainDiagramSvg.tsx")};`,
+        `export { drawDiagramBand } from ${from("drawing/chainDiagramCanvas.ts")};`,
+        `export { chainDiagramMetrics } from ${from("drawing/chainDiagramModel.ts")};`,
         `export { diagramBands, layoutChainDiagram } from ${from("core/diagramLayout.ts")};`,
-        `export { renderDistributionChartSvg } from ${from("workspace/distributionChartSvg.ts")};`,
+        `export { renderDistributionChartSvg } from ${from("drawing/distributionChartSvg.ts")};`,
         `export { computeAnalysis } from ${from("core/engine.ts")};`,
         `export { defaultSpecification, seedChainRows } from ${from("core/records.ts")};`,
         `export { normalizeChainRow } from ${from("core/normalize.ts")};`,

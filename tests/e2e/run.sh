@@ -87,6 +87,8 @@ app_pid=""
 xvfb_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  # ibus, when input_methods.sh left it running.
+  [ -n "${ibus_pid:-}" ] && ibus exit >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -432,6 +434,9 @@ source "$root/tests/e2e/open.sh"
 # The export button pressed on a chain of 3,000 rows keeps the window answering until the save
 # dialog comes (only with REPORT_ROWS=3000).
 source "$root/tests/e2e/report_wait.sh"
+# Typing under LANG=zh_CN.UTF-8 with XIM, with ibus as a GTK module and with ibus as an XIM
+# server: what is typed is drawn, and what the pinyin engine commits lands in the field clicked.
+source "$root/tests/e2e/input_methods.sh"
 
 # --- 4: a start-up failure ----------------------------------------------------------------
 env -u DISPLAY timeout 20 "$checker" >"$work/nodisplay.out" 2>"$work/nodisplay.err"

@@ -24,12 +24,14 @@ export const chartLabelY = Object.freeze({
 });
 /** Height of the LSL / USL tick above the axis. */
 export const limitTickLength = 5;
-export const curveSampleCount = 81;
+/** Samples of the curve across the chart's whole range, both ends included. */
+const curveSampleCount = 81;
 /**
- * Samples of the bell itself, evenly across μ ± 4σ with μ in the middle: a narrow bell falls
- * between the even samples of the range, and would be drawn low, lopsided or not at all.
+ * Samples of the bell itself on each side of μ, evenly across μ ± 4σ, and μ itself between them
+ * (81 in all): a narrow bell falls between the even samples of the range, and would be drawn
+ * low, lopsided or not at all.
  */
-export const bellSampleCount = 81;
+const bellSamplesEachSide = 40;
 /** A target line this close to its limit line (or closer) is not drawn. */
 export const targetLineSuppression = 2;
 const pointTolerance = 1e-12;
@@ -191,7 +193,7 @@ export function computeChartGeometry(
   const samples: number[] = [];
   const last = curveSampleCount - 1;
   for (let k = 0; k <= last; k += 1) samples.push(xmin + (span * k) / last);
-  const half = (bellSampleCount - 1) / 2;
+  const half = bellSamplesEachSide;
   for (let k = -half; k <= half; k += 1) samples.push(mean + (4 * sigma * k) / half);
   samples.sort((a, b) => a - b);
   const points = samples

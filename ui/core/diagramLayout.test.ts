@@ -12,17 +12,16 @@ import {
   fitGlyph,
   fitRowGeometry,
   groupDiagramRows,
-  labelEdge,
   layoutChainDiagram,
   sameDiagramLayout,
   segmentBlock,
   segmentExtent,
-  shortenedLabel,
   steppedZoom,
   viewerFitFactor,
   type DiagramLayout,
   type DiagramSegment,
 } from "./diagramLayout";
+import { labelEdge, shortenedLabel } from "./diagramLabelPlacement";
 import { estimatedLabelWidth } from "./chartGeometry";
 import { computeNominalGap } from "./engine";
 import {

@@ -6,12 +6,12 @@ import { cn } from "./cn";
 /**
  * Keyboard focus shown in the border's colour alone, at once, with a box shadow that is the same
  * value at rest and in focus (not merely as invisible), and the weight of the text around: in
- * this window WebKit repaints the whole row of panels for any change of an element's box shadow,
- * and for any change of style of a button set in a weight of its own, so a focus ring drawn as
- * one repainted the window from the explorer to its foot on every Tab, in each frame of its
- * transition, where a change of colour repaints the element alone. The border takes its colour
- * without a transition, as the text fields' does, so that a Tab from a button shows in the first
- * frame. For the icon buttons that the keyboard crosses field by field (the chain table's rows).
+ * this window WebKit repaints the whole row of panels, from the explorer to the window's foot,
+ * for any change of an element's box shadow and for any change of style of a button set in a
+ * weight of its own, in each frame of a transition, where a change of colour repaints the
+ * element alone. The border takes its colour without a transition, so that a Tab shows in the
+ * first frame. For the controls that the keyboard crosses field by field: the chain table's text
+ * fields and buttons.
  */
 export const steadyFocusClasses =
   "ring-0 ring-transparent focus-visible:ring-0 focus-visible:ring-transparent font-normal transition-[color,box-shadow]";

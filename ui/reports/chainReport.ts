@@ -9,8 +9,8 @@ import type { Analysis } from "../core/engine";
 import { rowOrder } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
 import type { Locale } from "../core/texts";
-import type { DiagramPicture } from "../workspace/chainDiagramCanvas";
-import { formatFixed, formatPlusMinus, outcomeLabel } from "../workspace/format";
+import type { DiagramPicture } from "../drawing/chainDiagramCanvas";
+import { formatFixed, formatPlusMinus, outcomeLabel } from "../drawing/format";
 import {
   contentEnd,
   contentRight,
@@ -31,7 +31,7 @@ import {
   reportTableStyle,
   setTextStyle,
   shortenToWidth,
-  widestWord,
+  widestBetweenBlanks,
   wrapText,
 } from "./pageModel";
 import {
@@ -230,7 +230,7 @@ export function inputColumnWidthsFor(
   body: readonly RowInput[],
 ): number[] {
   setTextStyle(doc, fontSizes.body, "bold");
-  const least = head.map((label) => widestWord(doc, label) + widthPadding);
+  const least = head.map((label) => widestBetweenBlanks(doc, label) + widthPadding);
   const widths = least.map((width, column) => Math.max(width, inputColumnWidths[column]));
   setTextStyle(doc, fontSizes.body, "normal");
   for (const line of body) {
@@ -239,7 +239,10 @@ export function inputColumnWidthsFor(
     line.forEach((cell, i) => {
       const column = columns[i];
       if (column === partColumn || column === descriptionColumn) return;
-      widths[column] = Math.max(widths[column], widestWord(doc, cellText(cell)) + widthPadding);
+      widths[column] = Math.max(
+        widths[column],
+        widestBetweenBlanks(doc, cellText(cell)) + widthPadding,
+      );
     });
   }
   const sized = widths

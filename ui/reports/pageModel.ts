@@ -262,8 +262,11 @@ export function shortenToWidth(doc: jsPDF, text: string, width: number): string 
 /** Blanks a line may break at: white space other than the no-break space. */
 const blanks = /[^\S\u00a0]+/;
 
-/** The width of the widest word between blanks, a run of Chinese characters counting as one. */
-export function widestWord(doc: Pick<jsPDF, "getTextWidth">, text: string): number {
+/**
+ * The width of the widest run of the text between blanks, a run of Chinese characters counting
+ * as one word: unlike `widestUnbreakablePiece`, it does not split where `wrapText` breaks a word.
+ */
+export function widestBetweenBlanks(doc: Pick<jsPDF, "getTextWidth">, text: string): number {
   return Math.max(0, ...text.split(blanks).map((word) => doc.getTextWidth(word)));
 }
 
@@ -285,8 +288,11 @@ const wordBreaks = new RegExp(
   "u",
 );
 
-/** The width of the widest piece of the text that `wrapText` keeps whole (current font and size). */
-export function longestWordWidth(doc: Pick<jsPDF, "getTextWidth">, text: string): number {
+/**
+ * The width of the widest piece of the text that `wrapText` keeps whole (current font and size):
+ * split at blanks and also where `wordBreaks` allows, unlike `widestBetweenBlanks`.
+ */
+export function widestUnbreakablePiece(doc: Pick<jsPDF, "getTextWidth">, text: string): number {
   const pieces = text.split(blanks).flatMap((word) => word.split(wordBreaks));
   return Math.max(0, ...pieces.map((piece) => doc.getTextWidth(piece)));
 }
@@ -385,7 +391,7 @@ export function drawKeyValueGrid(
       const beside = usable - labelWidth;
       let lines: string[];
       let used: number;
-      if (labelLines.length === 1 && longestWordWidth(doc, shown) <= beside) {
+      if (labelLines.length === 1 && widestUnbreakablePiece(doc, shown) <= beside) {
         lines = wrapText(doc, shown, beside);
         doc.text(lines, x + labelWidth + 0.5, baseline);
         used = lines.length;

@@ -12,7 +12,7 @@ import {
   projectSummaryColumns,
   projectSummaryHead,
   type ProjectSummaryRow,
-} from "../workspace/projectSummary";
+} from "../drawing/projectSummary";
 import {
   contentTop,
   drawChainBody,
@@ -29,7 +29,7 @@ import {
   drawTable,
   fontSizes,
   labelColon,
-  longestWordWidth,
+  widestUnbreakablePiece,
   marginX,
   reportTableStyle,
   setTextStyle,
@@ -140,11 +140,11 @@ export function wholeWordLines(
   size: number,
 ): { size: number; lines?: string[] } {
   setTextStyle(doc, size, "normal");
-  const word = longestWordWidth(doc, text);
+  const word = widestUnbreakablePiece(doc, text);
   if (word <= width) return { size };
   const fitting = Math.max(smallestSummarySize, Math.floor(((size * width) / word) * 4) / 4);
   setTextStyle(doc, fitting, "normal");
-  if (longestWordWidth(doc, text) <= width) return { size: fitting };
+  if (widestUnbreakablePiece(doc, text) <= width) return { size: fitting };
   return { size: fitting, lines: wrapText(doc, text, width) };
 }
 
@@ -200,7 +200,8 @@ export function summaryLayout(
       whole.set(index, widest);
       // A description column holds at least four characters a line (or its whole text).
       const fewest = Math.min(widest, 4 * doc.getTextWidth("\u56db") + padding);
-      const words = Math.max(0, ...texts.map((text) => longestWordWidth(doc, text))) + padding;
+      const words =
+        Math.max(0, ...texts.map((text) => widestUnbreakablePiece(doc, text))) + padding;
       need.set(index, centred ? widest : Math.max(words, fewest));
     }
     setTextStyle(doc, headSize, "bold");

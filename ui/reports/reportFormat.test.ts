@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { defaultSpecification, type ChainHeader, type Specification } from "../core/records";
-import { outcomeLabel } from "../workspace/format";
+import { outcomeLabel } from "../drawing/format";
 import {
   alignmentLabel,
   chainInfoPairs,

@@ -5,7 +5,7 @@
 
 import { rowAlignment } from "../core/engine";
 import type { ChainHeader, ChainRow, Specification } from "../core/records";
-import { formatFixed, formatPlusMinus } from "../workspace/format";
+import { formatFixed, formatPlusMinus } from "../drawing/format";
 import { reportTexts } from "./reportTexts";
 
 /** An RGB colour with components from 0 to 255. */

@@ -6,7 +6,7 @@
  * band, as the workspace draws it: decoding its SVG text held the page for seconds.
  */
 import { diagramBands } from "../core/diagramLayout";
-import { drawChainDiagram, type DiagramPicture } from "../workspace/chainDiagramCanvas";
+import { drawChainDiagram, type DiagramPicture } from "../drawing/chainDiagramCanvas";
 import type { ChainReportInput } from "./chainReport";
 import {
   canvasImage,

@@ -17,12 +17,12 @@ import {
 import { workingCopyOf } from "../core/normalize";
 import type { AppState } from "../core/store";
 import { layoutChainDiagram } from "../core/diagramLayout";
-import { chainDiagramMetrics } from "../workspace/ChainDiagram";
-import type { DiagramPicture } from "../workspace/chainDiagramCanvas";
-import { imageDiagramRowCount } from "../workspace/ChainDiagramImage";
-import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
-import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
-import { projectSummaryRows } from "../workspace/projectSummary";
+import { chainDiagramMetrics } from "../drawing/chainDiagramModel";
+import type { DiagramPicture } from "../drawing/chainDiagramCanvas";
+import { drawnAsPicture } from "../drawing/longChainPicture";
+import { renderChainDiagramSvg } from "../drawing/chainDiagramSvg";
+import { renderDistributionChartSvg } from "../drawing/distributionChartSvg";
+import { projectSummaryRows } from "../drawing/projectSummary";
 import type { ChainReportInput } from "./chainReport";
 import type { ProjectReportInput } from "./projectReport";
 import { nextTask } from "./reportImages";
@@ -54,10 +54,9 @@ function reportInput(
   exportedAt: string,
 ): ChainReportInput {
   const { lowerLimit, upperLimit } = copy.specification;
-  const diagram =
-    copy.chainRows.length >= imageDiagramRowCount
-      ? { diagramPicture: diagramPicture(copy, analysis, locale) }
-      : { diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale) };
+  const diagram = drawnAsPicture(copy.chainRows.length)
+    ? { diagramPicture: diagramPicture(copy, analysis, locale) }
+    : { diagramSvg: renderChainDiagramSvg(copy.chainRows, copy.specification, analysis, locale) };
   return {
     projectName: project.projectName,
     chainLabel: label,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { uiTexts } from "../core/texts";
-import { projectSummaryHead } from "../workspace/projectSummary";
+import { projectSummaryHead } from "../drawing/projectSummary";
 import { reportLocale, reportTextTables, reportTexts } from "./reportTexts";
 
 describe("report label tables", () => {

@@ -8,7 +8,7 @@ import { installFakeHost, type FakeHost } from "../testing/fakeHost";
 import { recordingContext } from "../testing/recordingCanvas";
 import { crowdedChains } from "../testing/crowdedChains";
 import { longChainProject, threeChainProject } from "../testing/reportFixtures";
-import { chainDiagramMetrics } from "../workspace/ChainDiagram";
+import { chainDiagramMetrics } from "../drawing/chainDiagramModel";
 import type { ThreadRequest } from "./reportBuild";
 
 const fontFile = new Uint8Array(
@@ -216,7 +216,7 @@ describe("the report thread", { timeout: 60_000 }, () => {
     const picture = input.diagramPicture!;
     // What goes to the report thread can be sent there: the picture stays on the page.
     expect(() => structuredClone(run.imagesOf(input, "key").input)).not.toThrow();
-    const { renderChainDiagramSvg } = await import("../workspace/chainDiagramSvg");
+    const { renderChainDiagramSvg } = await import("../drawing/chainDiagramSvg");
     const svg = renderChainDiagramSvg(state.chainRows, state.specification, state.analysis)!;
     const asSvg = await run.rasterizeSvg(svg, run.rasterScale, run.reportImageBox);
 

@@ -473,6 +473,7 @@ type Exports = Record<string, unknown>;
 // change when they move between files.
 const candidates = import.meta.glob<Exports>([
   "../reports/**/*.{ts,tsx}",
+  "../drawing/**/*.{ts,tsx}",
   "../workspace/**/*.{ts,tsx}",
   "!../**/*.test.{ts,tsx}",
 ]);

@@ -18,14 +18,14 @@ import {
 import { createReportDocument, documentBytes } from "../reports/pageModel";
 import { buildProjectReport, type ProjectReportInput } from "../reports/projectReport";
 import { loadReportFont, toBase64 } from "../reports/reportFont";
-import { renderChainDiagramSvg } from "../workspace/chainDiagramSvg";
-import { renderDistributionChartSvg } from "../workspace/distributionChartSvg";
+import { renderChainDiagramSvg } from "../drawing/chainDiagramSvg";
+import { renderDistributionChartSvg } from "../drawing/distributionChartSvg";
 import { chainInfoPairs, specificationPairs } from "../reports/reportFormat";
 import {
   projectSummaryBody,
   projectSummaryHead,
   projectSummaryRows,
-} from "../workspace/projectSummary";
+} from "../drawing/projectSummary";
 import {
   layoutMatrixProject,
   longChainProject,

@@ -9,8 +9,9 @@
  * its SVG text, 3,000 rows took tasks of over a second and a gigabyte of memory, and fitted
  * whole into the box it was a strip too narrow to show anything.
  *
- * A picture drawn for an edit waits until typing pauses and draws its bands only while no key or
- * click comes; a new picture replaces the shown one only once complete.
+ * A picture follows an edit once edits pause (longChainPicture.ts: the workspace hands the
+ * viewer the edit then, and the picture starts at once) and draws its bands only while no key,
+ * click or wheel comes; a new picture replaces the shown one only once complete.
  */
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import {
@@ -20,16 +21,15 @@ import {
   type DiagramMetrics,
 } from "../core/diagramLayout";
 import { translate } from "../core/texts";
-import { drawDiagramBand, type DiagramPicture, type PixelRect } from "./chainDiagramCanvas";
+import { pictureInputQuietMs } from "../drawing/longChainPicture";
+import {
+  drawDiagramBand,
+  type DiagramPicture,
+  type PixelRect,
+} from "../drawing/chainDiagramCanvas";
 
-/** From this many rows on, the workspace draws the diagram as a picture. */
-export const imageDiagramRowCount = 500;
-/** How long typing pauses (ms) before the picture shows the edit. */
-const redrawAfterMs = 300;
 /** Drawing rows drawn in one task. */
 const rowsPerBand = 16;
-/** Bands drawn for an edit wait until no key, click or wheel has come for this long (ms). */
-const inputQuietMs = 150;
 /** How much is drawn beyond the view on each side, in parts of the view's size. */
 const overscan = 0.5;
 
@@ -47,10 +47,10 @@ function listenForInput(): void {
   }
 }
 
-/** Resolves once no input has come for `inputQuietMs`, or the job is called off. */
+/** Resolves once no input has come for `pictureInputQuietMs`, or the job is called off. */
 async function inputQuiet(job: Job): Promise<void> {
   for (;;) {
-    const left = lastInputAt + inputQuietMs - performance.now();
+    const left = lastInputAt + pictureInputQuietMs - performance.now();
     if (left <= 0 || job.cancelled) return;
     await new Promise((done) => setTimeout(done, left));
   }
@@ -235,30 +235,28 @@ export function ChainDiagramImage({
     const job: Job = { cancelled: false, content, region };
     state.job = job;
     const picture = latest.current.picture;
-    // An edit's picture once typing pauses, so that the keys are not shared with the drawing; the
-    // first picture and the part a scroll or a zoom brings into view at once.
+    // The bands of an edit's picture and of the first one give way to input, so that the keys
+    // are not shared with the drawing; the part a scroll or a zoom brings into view is drawn at
+    // once.
     const forEdit =
       edit &&
       shown !== null &&
       (shown.content.line !== line || !sameDiagramLayout(shown.content.layout, layout));
-    job.timer = setTimeout(
-      () => {
-        const canvas = state.spare ?? document.createElement("canvas");
-        state.spare = null;
-        void drawRegion(job, canvas, picture, forEdit || shown === null).then((complete) => {
-          if (!complete || job.cancelled || state.job !== job) {
-            state.spare ??= canvas;
-            return;
-          }
-          state.job = null;
-          state.spare = state.shown?.canvas ?? null;
-          state.shown = { canvas, content, region };
-          place();
-          boxRef.current?.replaceChildren(canvas);
-        });
-      },
-      forEdit ? redrawAfterMs : 0,
-    );
+    job.timer = setTimeout(() => {
+      const canvas = state.spare ?? document.createElement("canvas");
+      state.spare = null;
+      void drawRegion(job, canvas, picture, forEdit || shown === null).then((complete) => {
+        if (!complete || job.cancelled || state.job !== job) {
+          state.spare ??= canvas;
+          return;
+        }
+        state.job = null;
+        state.spare = state.shown?.canvas ?? null;
+        state.shown = { canvas, content, region };
+        place();
+        boxRef.current?.replaceChildren(canvas);
+      });
+    });
   };
 
   // The shown canvas over the part it holds; a picture drawn at another size stretches to the

@@ -19,8 +19,10 @@ import { useLocale } from "./storeHooks";
 import { translate } from "../core/texts";
 import { Button, cn } from "../kit";
 import { useAfterFirstFrame } from "./afterFirstFrame";
-import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
-import { ChainDiagramImage, imageDiagramRowCount } from "./ChainDiagramImage";
+import { ChainDiagramDrawing } from "../drawing/ChainDiagramDrawing";
+import { chainDiagramMetrics } from "../drawing/chainDiagramModel";
+import { drawnAsPicture } from "../drawing/longChainPicture";
+import { ChainDiagramImage } from "./ChainDiagramImage";
 
 export interface ChainDiagramViewerProps {
   chainRows: readonly ChainRow[];
@@ -81,6 +83,7 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
   );
   const metrics = useMemo(() => chainDiagramMetrics(layout, diagramWidth), [layout]);
   const isEmpty = layout.isEmpty;
+  const picture = drawnAsPicture(chainRows.length);
 
   // The scroll box exists only while there is a drawing: measure it when it appears, then on
   // every resize that moves an edge by 2 px or more. The resize observer reports the first size
@@ -197,23 +200,20 @@ export const ChainDiagramViewer = memo(function ChainDiagramViewer({
                 own in the dark theme too. */}
             {/* A picture waits for a box with room: unmeasured, a long chain would be
                 rasterised at its natural size, tens of thousands of pixels high. */}
-            {drawNow &&
-              room.width > 0 &&
-              room.height > 0 &&
-              chainRows.length >= imageDiagramRowCount && (
-                <ChainDiagramImage
-                  layout={layout}
-                  metrics={metrics}
-                  className="m-auto shrink-0 bg-white"
-                  worstCase={analysis.worstCaseTolerance}
-                  rss={analysis.rssTolerance}
-                  locale={locale}
-                  width={metrics.width * factor}
-                  height={metrics.height * factor}
-                  viewport={scrollRef}
-                />
-              )}
-            {drawNow && size !== null && chainRows.length < imageDiagramRowCount && (
+            {drawNow && room.width > 0 && room.height > 0 && picture && (
+              <ChainDiagramImage
+                layout={layout}
+                metrics={metrics}
+                className="m-auto shrink-0 bg-white"
+                worstCase={analysis.worstCaseTolerance}
+                rss={analysis.rssTolerance}
+                locale={locale}
+                width={metrics.width * factor}
+                height={metrics.height * factor}
+                viewport={scrollRef}
+              />
+            )}
+            {drawNow && size !== null && !picture && (
               <ChainDiagramDrawing
                 className="m-auto shrink-0 bg-white"
                 layout={layout}

@@ -20,14 +20,14 @@ import {
   DialogTitle,
   ScrollArea,
 } from "../kit";
-import type { OutcomeLabel } from "./format";
+import type { OutcomeLabel } from "../drawing/format";
 import {
   countOutcomes,
   isCentredSummaryColumn,
   projectSummaryColumns,
   projectSummaryRows,
   type ProjectSummaryKey,
-} from "./projectSummary";
+} from "../drawing/projectSummary";
 
 export interface ProjectSummaryDialogProps {
   open: boolean;

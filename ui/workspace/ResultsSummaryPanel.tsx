@@ -18,7 +18,7 @@ import {
 import { translate } from "../core/texts";
 import { Button, cn, ScrollArea, Separator } from "../kit";
 import { DistributionChart } from "./DistributionChart";
-import { capabilityHints, formatPlusMinus, formatScreen, outcomeLabel } from "./format";
+import { capabilityHints, formatPlusMinus, formatScreen, outcomeLabel } from "../drawing/format";
 import { isRecapRow, rowRecapDetail, rowRecapTitle } from "./resultsRecap";
 
 /** One summary line: muted label (with an optional hint) on the left, the value on the right. */

@@ -25,7 +25,7 @@ import {
   tabBetweenFields,
   usePanelSync,
 } from "../kit";
-import { imageDiagramRowCount } from "./ChainDiagramImage";
+import { drawnAsPicture, pictureSettleMs } from "../drawing/longChainPicture";
 import { ChainDiagramViewer } from "./ChainDiagramViewer";
 import { ChainInfoDialog } from "./ChainInfoDialog";
 import { ChainTable } from "./ChainTable";
@@ -108,21 +108,14 @@ const sameDiagramInputs = (before: DiagramInputs, after: DiagramInputs) =>
   before.analysis === after.analysis;
 
 /**
- * How long typing pauses (ms) before the diagram of a chain drawn as a picture follows the edit:
- * laying out thousands of rows and placing their labels takes tens of milliseconds, which after
- * the shorter pause came between two keys of ordinary typing (one every 150 to 250 ms) and held
- * the second.
- */
-const pictureSettleMs = 400;
-
-/**
  * The diagram of the working copy, drawn once typing pauses: the keystroke's frame shows the
  * field and the figures, and the drawing (thousands of shapes for a long chain) follows without
- * taking the time of the keystrokes that come meanwhile. Another chain's rows come without a
- * diagram until its own is drawn, right after them.
+ * taking the time of the keystrokes that come meanwhile; a long chain's picture after a longer
+ * pause (`pictureSettleMs`). Another chain's rows come without a diagram until its own is drawn,
+ * right after them.
  */
 function WorkspaceDiagram() {
-  const picture = useAppStore((state) => state.chainRows.length >= imageDiagramRowCount);
+  const picture = useAppStore((state) => drawnAsPicture(state.chainRows.length));
   const drawn = useSettledSelection(
     diagramInputs,
     picture ? pictureSettleMs : drawingSettleMs,

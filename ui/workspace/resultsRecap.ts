@@ -3,7 +3,7 @@
  */
 import type { ChainRow } from "../core/records";
 import { translate } from "../core/texts";
-import { formatScreen } from "./format";
+import { formatScreen } from "../drawing/format";
 
 /** A row is listed when it has a nominal or a part code; a bare description is not enough. */
 export function isRecapRow(row: ChainRow): boolean {

@@ -1,11 +1,13 @@
 import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createProject } from "../core/records";
+import { createProject, seedChainRows } from "../core/records";
 import { normalizeChain } from "../core/normalize";
-import { appActions } from "../core/store";
+import { appActions, appStore } from "../core/store";
+import { pictureSettleMs } from "../drawing/longChainPicture";
 import { TooltipProvider } from "../kit";
 import { stubLayout } from "../testing/layoutStubs";
+import { recordingContext } from "../testing/recordingCanvas";
 import { ResultsSummaryPanel } from "./ResultsSummaryPanel";
 import { Workspace } from "./Workspace";
 
@@ -127,5 +129,65 @@ describe("the chart and the diagram", () => {
     expect(diagramText() ?? "").not.toContain("P=0.5");
     await waitFor(() => expect(diagramText()).toContain("Q=0.25"));
     await waitFor(() => expect(chartTexts()).toContain("μ 0.25"));
+  });
+});
+
+describe("a long chain's picture", () => {
+  /** A project of one chain of 600 rows, the seed rows over and over, named P0, P1, … */
+  function pictureProject() {
+    const base = createProject("Long", false);
+    const seed = seedChainRows();
+    const rows = Array.from({ length: 600 }, (_, i) => ({
+      ...seed[i % 3],
+      no: i + 1,
+      partCode: `P${i}`,
+    }));
+    return { ...base, chains: [normalizeChain({ ...base.chains[0], chainRows: rows })] };
+  }
+
+  it("follows an edit once edits have paused for pictureSettleMs, drawn at once then", async () => {
+    const contexts: ReturnType<typeof recordingContext>[] = [];
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(() => {
+      const context = recordingContext();
+      contexts.push(context);
+      return context as unknown as CanvasRenderingContext2D;
+    });
+    // Room for the viewer's box (jsdom lays nothing out).
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(608);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(408);
+    act(() => appActions.loadProject(null, pictureProject()));
+    render(
+      <TooltipProvider>
+        <Workspace />
+      </TooltipProvider>,
+    );
+    const drawnTexts = () =>
+      document.querySelector("[data-chain-diagram] canvas") === null
+        ? []
+        : contexts.flatMap((context) =>
+            context.marks.flatMap((mark) => (mark.kind === "fillText" ? [mark.text] : [])),
+          );
+    await waitFor(() => expect(drawnTexts()).toContain("P0=8"));
+    const shown = document.querySelector("[data-chain-diagram] canvas");
+
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const row = appStore.getState().chainRows[0];
+      act(() => appActions.updateChainRow(row.id, { nominalDim: 9 }));
+      const settle = async (ms: number) => {
+        await act(() => vi.advanceTimersByTimeAsync(ms));
+        // The picture's own tasks, which follow at once.
+        for (let i = 0; i < 5; i += 1) await act(() => vi.advanceTimersByTimeAsync(0));
+      };
+      await settle(pictureSettleMs - 1);
+      expect(document.querySelector("[data-chain-diagram] canvas")).toBe(shown);
+      await settle(1);
+      const now = document.querySelector("[data-chain-diagram] canvas");
+      expect(now).not.toBe(shown);
+      expect(contexts.at(-1)!.marks.some((mark) => mark.text === "P0=9")).toBe(true);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
   });
 });

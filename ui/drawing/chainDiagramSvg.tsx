@@ -6,7 +6,8 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { layoutChainDiagram } from "../core/diagramLayout";
 import type { Analysis } from "../core/engine";
 import type { ChainRow, Specification } from "../core/records";
-import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
+import { ChainDiagramDrawing } from "./ChainDiagramDrawing";
+import { chainDiagramMetrics } from "./chainDiagramModel";
 
 /** The diagram's SVG text; undefined when the chain has no row to draw. */
 export function renderChainDiagramSvg(

@@ -1,8 +1,8 @@
 /**
  * The chain diagram drawn straight from its layout onto a 2D canvas: the same marks, in the same
- * order, colours and places as the SVG drawing of ChainDiagram.tsx, without building any text or
- * element. A long chain's picture draws only the drawing rows that reach into a band of pixels,
- * so that a band costs about the same however long the chain.
+ * order, colours and places as the SVG drawing of ChainDiagramDrawing.tsx, without building any
+ * text or element. A long chain's picture draws only the drawing rows that reach into a band of
+ * pixels, so that a band costs about the same however long the chain.
  */
 import {
   arrowheadPoints,
@@ -19,7 +19,6 @@ import {
   type DiagramMetrics,
   type DiagramRow,
   type DiagramSegment,
-  type FitLabelPlace,
   type SegmentExtent,
 } from "../core/diagramLayout";
 import { formatAxisNumber } from "./format";
@@ -29,13 +28,14 @@ import {
   diagramGuides,
   dimensionLabelPlace,
   drawnSegmentText,
+  fitLabelPlaceOf,
   leaderStroke,
   limitText,
   resultLineText,
   segmentExtents,
   subLabelGap,
   textHalo,
-} from "./ChainDiagram";
+} from "./chainDiagramModel";
 
 /** What a picture shows. */
 export interface DiagramPicture {
@@ -275,7 +275,7 @@ function fitSegment(
   roundedRect(context, hole.x, hole.y, hole.width, hole.height, 1);
   strokePath(context, { color: colors.red, width: 1.25 });
   const label = drawnSegmentText(segment, metrics.labelRoom);
-  const place = metrics.fitLabels.get(segment) as FitLabelPlace;
+  const place = fitLabelPlaceOf(metrics, segment);
   const aligns = { start: "left", end: "right", middle: "center" } as const;
   text(context, label, place.x, place.y, {
     size: 7,

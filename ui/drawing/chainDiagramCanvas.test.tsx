@@ -11,7 +11,8 @@ import {
 } from "../core/records";
 import { crowdedChains, wideLabelChains } from "../testing/crowdedChains";
 import { recordingContext, type Mark } from "../testing/recordingCanvas";
-import { ChainDiagramDrawing, chainDiagramMetrics } from "./ChainDiagram";
+import { ChainDiagramDrawing } from "./ChainDiagramDrawing";
+import { chainDiagramMetrics } from "./chainDiagramModel";
 import { drawChainDiagram, drawDiagramBand, type DiagramPicture } from "./chainDiagramCanvas";
 
 const n = (value: number | string | null) => Number(Number(value).toFixed(3));

@@ -2,13 +2,12 @@ import { describe, expect, it } from "vitest";
 import { estimatedLabelWidth } from "../core/chartGeometry";
 import {
   fitSegmentPlaces,
-  labelHalfHeight,
   layoutChainDiagram,
-  leaderSlope,
   segmentBlock,
   type Box,
   type DiagramMetrics,
 } from "../core/diagramLayout";
+import { labelHalfHeight, leaderSlope } from "../core/diagramLabelPlacement";
 import { computeAnalysis } from "../core/engine";
 import {
   defaultSpecification,
@@ -17,7 +16,7 @@ import {
   type Specification,
 } from "../core/records";
 import { normalizeChainRow } from "../core/normalize";
-import { chainDiagramMetrics, segmentText } from "./ChainDiagram";
+import { chainDiagramMetrics, segmentText } from "./chainDiagramModel";
 import { renderChainDiagramSvg } from "./chainDiagramSvg";
 import { renderDistributionChartSvg } from "./distributionChartSvg";
 import { crowdedChains, wideLabelChains, widePartCode } from "../testing/crowdedChains";

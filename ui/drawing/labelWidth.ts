@@ -3,6 +3,7 @@
  * the estimate of the chart geometry elsewhere (a test's DOM).
  */
 import { estimatedLabelWidth, type LabelMeasure } from "../core/chartGeometry";
+import { maxChainRows } from "../core/projectFlows";
 
 /** The face a label is drawn in: a CSS font family list and a weight. */
 export interface LabelFont {
@@ -17,10 +18,13 @@ type MeasuringContext = Pick<CanvasRenderingContext2D, "font" | "measureText">;
 let measuringContext: MeasuringContext | null | undefined;
 const measuredWidths = new Map<string, number>();
 /**
- * Enough for every label of the longest chain's diagram: with fewer kept, a long chain's labels
- * pushed one another out and every drawing of its diagram measured each of them again.
+ * How many measured widths are kept before all are let go at once: every label of the longest
+ * chain's diagram (`maxChainRows` rows, one label each), so that a drawing of it measures none
+ * of them again, and twice as many more for the labels its edits make and the other texts
+ * measured (the limits', the chart's, the tries of a shortened label), rounded up to a power of
+ * two (32,768).
  */
-const measuredWidthsKept = 32_768;
+const measuredWidthsKept = 2 ** Math.ceil(Math.log2(3 * maxChainRows));
 
 /** A 2D context to measure texts with; none where the page has no canvas (a test's DOM). */
 function labelMeasurer(): MeasuringContext | null {
