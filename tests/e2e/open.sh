@@ -4,11 +4,12 @@
 # written with the page's own record code (bench/long_chain_file.mjs), its rows described unlike the
 # seed chain's. After the Return that answers the open dialog, the first table row's pixels must
 # change (the rows show); then for 15 s the pointer moves onto the activity bar's Help button and
-# off it, a move every 250 ms, and each hover must repaint the button within 0.5 s
-# (bench/pixel_probe.c times each from outside); at the end the diagram's box must show a drawing:
+# off it, a move every 250 ms, and each hover must repaint the button within 2 s, so that a window
+# that stops answering fails on a slow machine too (bench/pixel_probe.c times each from outside;
+# the half second a hover should take at most is bench/open_freeze.sh's target); at the end the diagram's box must show a drawing:
 # at least 2 % of the pixels inside it other than its background colour.
 open_watch_ms=15000
-open_most_wait_ms=500
+open_most_wait_ms=2000
 
 open_value() { sed -nE "s/.*(^| )$2=([^ ]*).*/\\2/p" <<<"$1"; }
 open_centre() { # "x,y,w,h" → "x,y"
@@ -65,9 +66,9 @@ open_checks() {
   slow=$(grep '^step=' <<<"$hover" | awk -v most="$open_most_wait_ms" \
     '{split($3, a, "="); if (a[2] == "timeout" || a[2] + 0 > most) print}' | head -5 | tr '\n' ';')
   if [ -z "$slow" ] && [ "$(open_value "$summary" timeouts)" = 0 ]; then
-    pass "$name: every hover in the 15 s after is answered within 0.5 s ($summary)"
+    pass "$name: every hover in the 15 s after is answered within 2 s ($summary)"
   else
-    fail "$name: every hover in the 15 s after is answered within 0.5 s" "$summary; $slow"
+    fail "$name: every hover in the 15 s after is answered within 2 s" "$summary; $slow"
   fi
   local shot="$shots/open-$rows.png"
   import -window "$main" "$shot"
