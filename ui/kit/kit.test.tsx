@@ -174,7 +174,9 @@ describe("ScrollArea", () => {
     fireEvent.pointerEnter(root);
     await waitFor(() => expect(states()).toEqual(shown("visible")));
     expect(bars()).toEqual(first);
-    changes.push(...observer.takeRecords().map((each) => `${each.type} ${each.attributeName ?? ""}`));
+    changes.push(
+      ...observer.takeRecords().map((each) => `${each.type} ${each.attributeName ?? ""}`),
+    );
     observer.disconnect();
     expect(changes).toEqual([]);
   });
