@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { stubLayout } from "../testing/layoutStubs";
@@ -98,9 +98,9 @@ describe("the first report's preparation", () => {
   ])("%s prepares it, once for every later intent", async (_, intent) => {
     await startPage();
     await intent();
-    // The report code loads first: a few seconds on a busy machine.
+    // The report code loads first: seconds on a cold, busy machine (the suite's wait allows it).
     const once = { inputs: 1, workers: 1, requests: [] };
-    await vi.waitFor(() => expect(loaded).toMatchObject(once), { timeout: 10_000 });
+    await waitFor(() => expect(loaded).toMatchObject(once));
 
     fireEvent.pointerEnter(exportButton());
     act(() => exportButton().focus());

@@ -8,6 +8,7 @@ import { createProject } from "../core/records";
 import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
 import { installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { stubLayout } from "../testing/layoutStubs";
 import { TopMenuBar } from "./TopMenuBar";
 
 // Menus and dialogs driven through user events take a while on a loaded machine.
@@ -36,6 +37,8 @@ async function choose(menu: string, entry: string) {
 }
 
 beforeEach(() => {
+  // The dialogs' scroll areas measure themselves.
+  stubLayout();
   appStore.setProjectSaving({ save: saveProjectFile, saveAs: saveProjectFileAs });
   host = installFakeHost();
   alerts = [];

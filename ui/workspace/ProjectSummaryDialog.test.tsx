@@ -1,18 +1,23 @@
 import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { appActions, appStore } from "../core/store";
 import { TooltipProvider } from "../kit";
+import { stubLayout } from "../testing/layoutStubs";
 import { threeChainProject } from "../testing/reportFixtures";
 import { ProjectSummaryDialog } from "./ProjectSummaryDialog";
 
 describe("ProjectSummaryDialog", () => {
   beforeEach(() => {
+    // The dialog's scroll area measures itself.
+    stubLayout();
     act(() => {
       appActions.setLocale("en-US");
       appActions.loadProject(null, threeChainProject());
     });
   });
+
+  afterEach(() => vi.unstubAllGlobals());
 
   function renderDialog(onOpenChange = vi.fn()) {
     render(

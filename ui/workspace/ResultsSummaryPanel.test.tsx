@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   createProject,
   defaultSpecification,
@@ -9,6 +9,7 @@ import {
 } from "../core/records";
 import { normalizeChain, normalizeChainRow } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
+import { stubLayout } from "../testing/layoutStubs";
 import { ResultsSummaryPanel } from "./ResultsSummaryPanel";
 
 /** Makes the store's active chain one with these rows and specification. */
@@ -35,8 +36,11 @@ const recapItems = () =>
     Array.from(item.children, (line) => line.textContent),
   );
 
+// The panel's scroll area measures itself.
+beforeEach(stubLayout);
 afterEach(() => {
   cleanup();
+  vi.unstubAllGlobals();
   act(() => {
     appActions.setLocale("en-US");
     appActions.setPreviewOpen(true);
