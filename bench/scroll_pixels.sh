@@ -146,35 +146,36 @@ figures() { # pixel_probe's line
   [ "$(value "$line" blank_at_end)" = 1 ] && printf ' (still blank at the end)'
 }
 
-floor() { # round
-  local line onto_line
-  if ! bench_launch floor-hover-ready env LD_PRELOAD= "$build/bare_webview" --acceleration=never \
-    "$root/bench/floor-page/hover.html"; then
+# A bare WebKitGTK window (policy never, as the product's) of a floor page at the window's size,
+# left alone 2 s; and its end.
+floor_window() { # title, page
+  if ! bench_launch "$1" env LD_PRELOAD= "$build/bare_webview" --acceleration=never \
+    "$root/bench/floor-page/$2"; then
     echo "  floor: the bare window did not start ($start_line)"
-    return
+    return 1
   fi
   xdotool windowsize --sync "$window" "$width" "$height" 2>/dev/null
   sleep 2
-  # The table's box, less its scroll bar's strip; the button and the bar below it.
-  onto_line=$(onto "floor-$1" "64,16,$((width - 96)),$((height - 32))" "$((width / 2)),$((height / 2))" \
-    8,8,32,32 8,56,32,32)
+}
+floor_close() {
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
-  if ! bench_launch floor-list-ready env LD_PRELOAD= "$build/bare_webview" --acceleration=never \
-    "$root/bench/floor-page/list.html"; then
-    echo "  floor: the bare window did not start ($start_line)"
-    return
-  fi
-  xdotool windowsize --sync "$window" "$width" "$height" 2>/dev/null
-  sleep 2
+}
+
+floor() { # round
+  local line onto_line
+  floor_window floor-hover-ready hover.html || return
+  # The table's box, less its scroll bar's strip; the button and the bar below it.
+  onto_line=$(onto "floor-$1" "64,16,$((width - 96)),$((height - 32))" "$((width / 2)),$((height / 2))" \
+    8,8,32,32 8,56,32,32)
+  floor_close
+  floor_window floor-list-ready list.html || return
   # The list fills the window; its scroll bar stays out of the area.
   line=$(wheel "floor-$1" "16,16,$((width - 48)),$((height - 32))" "$((width / 2)),$((height / 2))")
   printf '  %-22s %s %s load=%s\n' "floor-$1" "$onto_line" "$(figures "$line")" "$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)" |
     tee -a "$work/figures.txt"
-  kill "$app_pid" 2>/dev/null
-  wait "$app_pid" 2>/dev/null
-  app_pid=""
+  floor_close
 }
 
 chain() { # rows, round

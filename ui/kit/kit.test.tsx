@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { stubLayout } from "../testing/layoutStubs";
+import { ReportingResizeObserver, stubLayout } from "../testing/layoutStubs";
 import { Button } from "./button";
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from "./dialog";
 import { IconButton } from "./iconButton";
@@ -109,15 +109,6 @@ describe("Dialog", () => {
 });
 
 describe("ScrollArea", () => {
-  /** A resize observer that reports each element once it is observed, as a browser does. */
-  class ReportingResizeObserver {
-    constructor(private readonly report: ResizeObserverCallback) {}
-    observe(target: Element) {
-      setTimeout(() => this.report([{ target } as ResizeObserverEntry], this));
-    }
-    unobserve() {}
-    disconnect() {}
-  }
   beforeEach(() => {
     stubLayout();
     vi.stubGlobal("ResizeObserver", ReportingResizeObserver);

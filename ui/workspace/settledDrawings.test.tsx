@@ -6,7 +6,7 @@ import { normalizeChain } from "../core/normalize";
 import { appActions, appStore } from "../core/store";
 import { pictureSettleMs } from "../drawing/longChainPicture";
 import { TooltipProvider } from "../kit";
-import { stubLayout } from "../testing/layoutStubs";
+import { ReportingResizeObserver, stubLayout } from "../testing/layoutStubs";
 import { recordingContext } from "../testing/recordingCanvas";
 import { ResultsSummaryPanel } from "./ResultsSummaryPanel";
 import { Workspace } from "./Workspace";
@@ -46,24 +46,6 @@ function longProject(part: string, nominal: number) {
     dimTolerance: 0.001,
   }));
   return { ...base, chains: [normalizeChain({ ...base.chains[0], chainRows: [first, ...rest] })] };
-}
-
-/** A resize observer that reports each box once, as a laid-out page does (the diagram waits for it). */
-class ReportingResizeObserver {
-  constructor(private readonly report: ResizeObserverCallback) {}
-  observe(target: Element) {
-    const box = [{ inlineSize: 800, blockSize: 400 }];
-    const entry = {
-      target,
-      contentRect: new DOMRect(0, 0, 800, 400),
-      borderBoxSize: box,
-      contentBoxSize: box,
-      devicePixelContentBoxSize: box,
-    };
-    queueMicrotask(() => this.report([entry], this as never));
-  }
-  unobserve() {}
-  disconnect() {}
 }
 
 beforeEach(() => {
